@@ -1,0 +1,67 @@
+// Activity log: opening it, reading lines, decoding the current record, the name test.
+#pragma once
+#include "common/bounded_text.h"
+
+/// One record's raw fields, cut at fixed columns from its two kept lines.
+struct LogRecord {
+    BoundedText<2>  AnsiFlag;     // column 1: "Y" or "N"
+    BoundedText<10> LoginDate;    // columns 3-8, yymmdd
+    BoundedText<6>  LoginTime;    // columns 10-13, hhmm
+    BoundedText<2>  Speed;        // columns 15-16; " L" marks a local login
+    BoundedText<2>  Kind;         // column 18: "-", "+" or "*"
+    BoundedText<23> Name;         // columns 20-42
+    BoundedText<12> LogoffDate;   // second line, columns 3-8
+    BoundedText<12> LogoffTime;   // second line, columns 10-13
+};
+
+/// One record's display texts.
+struct RecordTexts {
+    BoundedText<4>  AnsiText;        // "YES" or "NO "
+    BoundedText<10> LoginDateText;   // mm/dd/yy
+    BoundedText<6>  LoginTimeText;   // " 9:05"
+    BoundedText<4>  LoginAmPm;       // " am " or " pm "
+    BoundedText<10> LogoffDateText;
+    BoundedText<6>  LogoffTimeText;
+    BoundedText<4>  LogoffAmPm;
+    BoundedText<12> SpeedText;       // "2400", or the local-entry word
+    BoundedText<20> KindText;        // kept from the record before for an unknown code
+    BoundedText<23> NameText;
+};
+
+/// The wording of the screen cards or of the report lines.
+enum class TextVocabulary { Screen, Report };
+
+/// A line as read: at most 80 bytes.
+using LogLine = BoundedText<80>;
+/// A record's kept line: at most 50 bytes.
+using KeptLine = BoundedText<50>;
+
+extern LogRecord   Record;   // overwritten by every decoded record
+extern RecordTexts Texts;    // overwritten by every decoded record
+
+/// Opens "ACTIVITY.LOG" in the current directory; a failure ends the run.
+void OpenActivityLog();
+/// True when the next byte is a Ctrl-Z or the file is exhausted.
+bool AtEndOfLog();
+/// The next line (first 80 bytes), moving past its line end.
+LogLine ReadLogLine();
+/// The next line (first 80 bytes), leaving its line end (and any rest) unread.
+LogLine ReadSecondLine();
+/// The open log's file handle (-1 before it is open).
+int LogFileHandle();
+/// Closes the log; a failed close is not reported, since the log is never written.
+void CloseActivityLog();
+
+/// True when the line starts with "Y" or "N".
+bool IsRecordStart(const LogLine& line);
+/// Columns 3-8 of a record's kept first line.
+BoundedText<6> RecordDateKey(const KeptLine& first);
+/// Fills Record and Texts from a record's two kept lines.
+void DecodeRecord(const KeptLine& first, const KeptLine& second, TextVocabulary vocabulary);
+/// The 12-hour text and suffix of a raw hhmm time.
+void TwelveHourTime(const BoundedText<12>& hhmm, BoundedText<6>& time_text, BoundedText<4>& am_pm);
+/// True when the record just decoded has the name user_name ("*" matches all).
+bool NameSelected(const BoundedText<23>& user_name);
+/// Forgets the carried-over kind text, the decoded record and the read position,
+/// without closing the log (tests, fuzzing).
+void ResetActivityLog();

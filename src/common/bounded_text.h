@@ -1,0 +1,127 @@
+// Bounded texts: fixed-capacity 8-bit strings with 1-based slicing and search.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+/// A text of at most N bytes; storing a longer value keeps its leading bytes.
+template <size_t N>
+struct BoundedText {
+    static_assert(N >= 1 && N <= 255);
+    uint8_t Length = 0;
+    char    Chars[N] = {};
+};
+
+/// The widest text; slices and working values use it.
+using Text = BoundedText<255>;
+
+/// Replaces t with the first count bytes of bytes, cut to N.
+template <size_t N>
+void Store(BoundedText<N>& t, const char* bytes, size_t count)
+{
+    if (count > N) count = N;
+    std::memcpy(t.Chars, bytes, count);
+    t.Length = static_cast<uint8_t>(count);
+}
+
+/// Replaces t with a NUL-terminated value, cut to N.
+template <size_t N>
+void Store(BoundedText<N>& t, const char* value)
+{
+    Store(t, value, std::strlen(value));
+}
+
+/// Replaces t with another text's bytes, cut to N.
+template <size_t N, size_t M>
+void Store(BoundedText<N>& t, const BoundedText<M>& value)
+{
+    Store(t, value.Chars, value.Length);
+}
+
+/// Appends bytes to t; what does not fit is dropped.
+template <size_t N>
+void Append(BoundedText<N>& t, const char* bytes, size_t count)
+{
+    size_t room = N - t.Length;
+    if (count > room) count = room;
+    std::memcpy(t.Chars + t.Length, bytes, count);
+    t.Length = static_cast<uint8_t>(t.Length + count);
+}
+
+/// Appends a NUL-terminated value to t; what does not fit is dropped.
+template <size_t N>
+void Append(BoundedText<N>& t, const char* value)
+{
+    Append(t, value, std::strlen(value));
+}
+
+/// Appends another text to t; what does not fit is dropped.
+template <size_t N, size_t M>
+void Append(BoundedText<N>& t, const BoundedText<M>& value)
+{
+    Append(t, value.Chars, value.Length);
+}
+
+/// The bytes of t from position i (1-based) on, at most n of them; i below 1
+/// counts as 1, and the result is empty past the end or for n of 0 or less.
+template <size_t N>
+Text Slice(const BoundedText<N>& t, int i, int n)
+{
+    Text out;
+    if (i < 1) i = 1;
+    if (n <= 0 || i > t.Length) return out;
+    int available = t.Length - i + 1;
+    Store(out, t.Chars + (i - 1), static_cast<size_t>(n < available ? n : available));
+    return out;
+}
+
+/// Position (1-based) of the first occurrence of marker in t, or 0.
+template <size_t N>
+int Find(const char* marker, const BoundedText<N>& t)
+{
+    size_t m = std::strlen(marker);
+    if (m == 0 || m > t.Length) return 0;
+    for (size_t i = 0; i + m <= t.Length; ++i)
+        if (std::memcmp(t.Chars + i, marker, m) == 0) return static_cast<int>(i + 1);
+    return 0;
+}
+
+/// True when t holds the byte c anywhere.
+template <size_t N>
+bool Contains(const BoundedText<N>& t, char c)
+{
+    return t.Length != 0 && std::memchr(t.Chars, c, t.Length) != nullptr;
+}
+
+/// Byte-wise unsigned comparison; a prefix is smaller. <0, 0 or >0.
+template <size_t N, size_t M>
+int Compare(const BoundedText<N>& a, const BoundedText<M>& b)
+{
+    size_t common = a.Length < b.Length ? a.Length : b.Length;
+    int c = common ? std::memcmp(a.Chars, b.Chars, common) : 0;
+    if (c != 0) return c;
+    return static_cast<int>(a.Length) - static_cast<int>(b.Length);
+}
+
+/// Same length and the same bytes.
+template <size_t N, size_t M>
+bool Equal(const BoundedText<N>& a, const BoundedText<M>& b)
+{
+    return a.Length == b.Length && std::memcmp(a.Chars, b.Chars, a.Length) == 0;
+}
+
+/// Same length and bytes as a NUL-terminated value.
+template <size_t N>
+bool Equal(const BoundedText<N>& a, const char* value)
+{
+    size_t n = std::strlen(value);
+    return a.Length == n && std::memcmp(a.Chars, value, n) == 0;
+}
+
+/// The text as a std::string, for tests and diagnostics.
+template <size_t N>
+std::string AsString(const BoundedText<N>& t)
+{
+    return std::string(t.Chars, t.Length);
+}

@@ -1,0 +1,113 @@
+// Real Unix file calls behind the file seam, and errno to report numbers.
+#include "files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int UnixOpenRead(const char* name, int* handle)
+{
+    int fd;
+    do fd = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    // A text file that is a directory fails at open on DOS; fail here too.
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        return EISDIR;
+    }
+    *handle = fd;
+    return 0;
+}
+
+int UnixCreate(const char* name, int* handle)
+{
+    int fd;
+    do fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    *handle = fd;
+    return 0;
+}
+
+int UnixRead(int handle, char* buffer, size_t capacity, size_t* got)
+{
+    ssize_t n;
+    do n = read(handle, buffer, capacity);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) return errno;
+    *got = static_cast<size_t>(n);
+    return 0;
+}
+
+// Partial writes are retried; what finally stops short comes back as a
+// smaller *written (a full disk answers the retry with ENOSPC).
+int UnixWrite(int handle, const char* bytes, size_t count, size_t* written)
+{
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = write(handle, bytes + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *written = done;
+            return errno;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    *written = done;
+    return 0;
+}
+
+int UnixClose(int handle)
+{
+    return close(handle) == 0 ? 0 : errno;
+}
+
+int UnixIsSameFile(int handle, const char* name, bool* same)
+{
+    struct stat open_file, named;
+    *same = false;
+    if (fstat(handle, &open_file) != 0) return errno;
+    if (stat(name, &named) != 0) return 0;  // nothing there yet: not the same
+    *same = open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+    return 0;
+}
+
+}  // namespace
+
+const FilePort kUnixFiles = {
+    UnixOpenRead, UnixCreate, UnixRead, UnixWrite, UnixClose, UnixIsSameFile,
+};
+
+FilePort Files = kUnixFiles;
+
+int FileErrorNumber(int unix_error)
+{
+    switch (unix_error) {
+    case ENOENT: return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+    case EEXIST: return 5;
+    case EROFS: return 150;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM: return 152;
+    case EIO: return 162;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return 101;
+    default: return 162;  // any other failure of the device: general failure
+    }
+}

@@ -1,0 +1,29 @@
+// The file system seam: open, create, read, write, close, reached through
+// function pointers so tests can put faults in the way of the real calls.
+#pragma once
+#include <cstddef>
+
+/// Each call returns 0 or a Unix error number (errno value).
+struct FilePort {
+    /// Opens an existing file for reading; *handle is set on success.
+    int (*OpenRead)(const char* name, int* handle);
+    /// Creates the file, or empties an existing one, for writing.
+    int (*Create)(const char* name, int* handle);
+    /// Reads up to capacity bytes; *got is 0 at the end of the file.
+    int (*Read)(int handle, char* buffer, size_t capacity, size_t* got);
+    /// Writes count bytes; *written may come back smaller on a full disk.
+    int (*Write)(int handle, const char* bytes, size_t count, size_t* written);
+    /// Closes the handle.
+    int (*Close)(int handle);
+    /// *same is true when name is the very file open as handle.
+    int (*IsSameFile)(int handle, const char* name, bool* same);
+};
+
+/// Points at the real Unix calls until a test points it elsewhere.
+extern FilePort Files;
+
+/// The real Unix calls, for a test that wraps them.
+extern const FilePort kUnixFiles;
+
+/// The error number reported for a failed file call's errno.
+int FileErrorNumber(int unix_error);

@@ -1,0 +1,258 @@
+// Text console model: windows, cursor, wrap, scroll, control codes, colours,
+// colour schemes and the Ctrl-C check.
+//
+// ---- Output ---- ---- Windows and cursor ---- ---- Colours ---- ---- Keys ----
+#include "console.h"
+
+#include <cstdlib>
+#include "keys.h"
+#include "terminal.h"
+
+ConsoleState Console;
+Cell Screen[kScreenRows][kScreenColumns];
+
+namespace {
+
+int PendingScan = -1;   // scan code owed by the last key without a character
+
+Cell& CursorCell()
+{
+    return Screen[Console.CursorY - 1][Console.CursorX - 1];
+}
+
+bool FullWidthWindow()
+{
+    return Console.WindowLeft == 1 && Console.WindowRight == kScreenColumns;
+}
+
+// The window's rows move up one; the new bottom row is blank in the current colours.
+void ScrollWindowUp()
+{
+    const ConsoleState& c = Console;
+    bool on_terminal = Host.IsTerminal && FullWidthWindow();
+    if (on_terminal) SendScreenChanges();  // the glass must match before it moves
+    for (int y = c.WindowTop; y < c.WindowBottom; ++y)
+        for (int x = c.WindowLeft; x <= c.WindowRight; ++x) {
+            Screen[y - 1][x - 1] = Screen[y][x - 1];
+            Host.Owned[y - 1][x - 1] = on_terminal ? Host.Owned[y][x - 1] : true;
+        }
+    for (int x = c.WindowLeft; x <= c.WindowRight; ++x) {
+        Screen[c.WindowBottom - 1][x - 1] = Cell{' ', c.Colours};
+        Host.Owned[c.WindowBottom - 1][x - 1] = true;
+    }
+    if (on_terminal) SendScrollUp(c.WindowTop, c.WindowBottom);
+}
+
+void LineFeed()
+{
+    if (Console.CursorY < Console.WindowBottom)
+        ++Console.CursorY;
+    else
+        ScrollWindowUp();
+}
+
+// Writes one byte; as_glyph shows control codes as their pictures.
+void WriteByte(uint8_t c, bool as_glyph)
+{
+    if (!as_glyph && (c == 13 || c == 10 || c == 8 || c == 7)) {
+        switch (c) {
+        case 13: Console.CursorX = Console.WindowLeft; break;
+        case 10:
+            LineFeed();
+            if (!Host.IsTerminal) SendStreamByte('\n');
+            break;
+        case 8:
+            if (Console.CursorX > Console.WindowLeft) --Console.CursorX;
+            break;
+        default:
+            if (Host.IsTerminal) SendBell();
+            break;
+        }
+    } else {
+        CursorCell() = Cell{c, Console.Colours};
+        Host.Owned[Console.CursorY - 1][Console.CursorX - 1] = true;
+        if (!Host.IsTerminal) SendStreamByte(c);
+        if (++Console.CursorX > Console.WindowRight) {
+            Console.CursorX = Console.WindowLeft;
+            LineFeed();
+        }
+    }
+    if (!Console.DirectWrites && Host.IsTerminal) SendScreenChanges();
+}
+
+// Ctrl-C is acted on at the end of each console write and at key reads.
+void ActOnBreak()
+{
+    if (!BreakRequested) return;
+    BreakRequested = 0;
+    DiscardPendingKeys();
+    PendingScan = -1;
+    WriteByte('^', false);
+    WriteByte('C', false);
+    WriteByte(13, false);
+    WriteByte(10, false);
+    FlushScreen();
+    ShutDownConsole();
+    std::exit(255);
+}
+
+}  // namespace
+
+// ---- Start and end ----
+
+void StartConsole()
+{
+    StartTerminal();
+}
+
+void ShutDownConsole()
+{
+    StopTerminal();
+}
+
+void ResetConsole()
+{
+    Console = ConsoleState{};
+    for (auto& row : Screen)
+        for (Cell& cell : row) cell = Cell{};
+    PendingScan = -1;
+    BreakRequested = 0;
+    ResetHost();
+}
+
+// ---- Output ----
+
+void PutText(const char* bytes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) WriteByte(static_cast<uint8_t>(bytes[i]), false);
+    ActOnBreak();
+}
+
+void PutText(const char* text)
+{
+    while (*text) WriteByte(static_cast<uint8_t>(*text++), false);
+    ActOnBreak();
+}
+
+void PutGlyphs(const char* bytes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) WriteByte(static_cast<uint8_t>(bytes[i]), true);
+    ActOnBreak();
+}
+
+void PutChar(uint8_t c)
+{
+    WriteByte(c, false);
+    ActOnBreak();
+}
+
+void NewLine()
+{
+    WriteByte(13, false);
+    WriteByte(10, false);
+    ActOnBreak();
+}
+
+void FlushScreen()
+{
+    if (Host.IsTerminal)
+        SendScreenChanges();
+    else
+        SendStream();
+}
+
+// ---- Windows and cursor ----
+
+void SetWindow(int x1, int y1, int x2, int y2)
+{
+    if (x1 < 1 || x1 > x2 || x2 > kScreenColumns || y1 < 1 || y1 > y2 || y2 > kScreenRows) return;
+    Console.WindowLeft = x1;
+    Console.WindowTop = y1;
+    Console.WindowRight = x2;
+    Console.WindowBottom = y2;
+    Console.CursorX = x1;
+    Console.CursorY = y1;
+}
+
+void MoveCursor(int x, int y)
+{
+    int sx = Console.WindowLeft + x - 1;
+    int sy = Console.WindowTop + y - 1;
+    if (x < 1 || y < 1 || sx > Console.WindowRight || sy > Console.WindowBottom) return;
+    Console.CursorX = sx;
+    Console.CursorY = sy;
+}
+
+void ClearWindow()
+{
+    const ConsoleState& c = Console;
+    for (int y = c.WindowTop; y <= c.WindowBottom; ++y)
+        for (int x = c.WindowLeft; x <= c.WindowRight; ++x) {
+            Screen[y - 1][x - 1] = Cell{' ', c.Colours};
+            Host.Owned[y - 1][x - 1] = true;
+        }
+    Console.CursorX = c.WindowLeft;
+    Console.CursorY = c.WindowTop;
+    if (!Console.DirectWrites && Host.IsTerminal) SendScreenChanges();
+}
+
+int WhereX()
+{
+    return Console.CursorX - Console.WindowLeft + 1;
+}
+
+int WhereY()
+{
+    return Console.CursorY - Console.WindowTop + 1;
+}
+
+// ---- Colours ----
+
+void SetForeground(int c)
+{
+    Console.Colours.Foreground = static_cast<uint8_t>(c % 16);
+    Console.Colours.Blink = c >= 16;
+}
+
+void SetBackground(int c)
+{
+    Console.Colours.Background = static_cast<uint8_t>(c % 8);
+}
+
+void HighlightColours()
+{
+    SetForeground(15);
+}
+
+void InverseColours()
+{
+    SetForeground(0);
+    SetBackground(15);
+}
+
+void NormalColours()
+{
+    SetForeground(7);
+    SetBackground(0);
+}
+
+// ---- Keys ----
+
+int WaitKey()
+{
+    FlushScreen();
+    ActOnBreak();
+    if (PendingScan >= 0) {
+        int scan = PendingScan;
+        PendingScan = -1;
+        return scan;
+    }
+    Key key = ReadKey();
+    if (key.Break) {
+        BreakRequested = 1;
+        ActOnBreak();
+    }
+    if (key.NoKeyboard) return 'Q';
+    if (key.Code == 0) PendingScan = key.Scan;
+    return key.Code;
+}

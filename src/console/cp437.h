@@ -1,0 +1,11 @@
+// Code page 437: each byte's glyph as a Unicode code point and as UTF-8.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+/// The Unicode code point of the glyph of byte c (0 shows as a blank).
+uint32_t GlyphCodePoint(uint8_t c);
+/// Writes the UTF-8 bytes of byte c's glyph to out (room for 3); returns their count.
+size_t AppendGlyphUtf8(uint8_t c, char* out);
+/// The byte whose glyph is code point u, or -1 when code page 437 has none.
+int Cp437FromCodePoint(uint32_t u);

@@ -1,0 +1,116 @@
+// Tests of key decoding: bytes and escape sequences to PC key codes.
+#include "keys.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include "console.h"
+#include "terminal.h"
+
+namespace {
+
+std::string Typed;
+size_t TypedAt = 0;
+
+int FakeReadByte(unsigned char* out, int timeout_ms)
+{
+    if (TypedAt == Typed.size()) return timeout_ms < 0 ? kNoKeyboard : kNoByte;
+    *out = static_cast<unsigned char>(Typed[TypedAt++]);
+    return 0;
+}
+
+class KeysTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Terminal.Write = [](const char*, size_t) { return 0; };
+        Terminal.ReadByte = FakeReadByte;
+        ResetConsole();
+    }
+    void TearDown() override
+    {
+        Terminal = kUnixTerminal;
+        ResetConsole();
+    }
+    void Type(const std::string& bytes)
+    {
+        Typed = bytes;
+        TypedAt = 0;
+    }
+};
+
+TEST_F(KeysTest, KeysBecomePcCodes)
+{
+    struct Case { const char* bytes; int code; int scan; };
+    const Case kCases[] = {
+        {"q", 'q', 0},
+        {"\r", 13, 0},
+        {"\x7f", 8, 0},             // Backspace
+        {"\x1b", 27, 0},            // a lone Esc
+        {"\x1b[A", 0, 72},          // cursor up
+        {"\x1bOB", 0, 80},          // down, application mode
+        {"\x1b[6~", 0, 81},         // PgDn: its scan code is the code of "Q"
+        {"\x1b[5~", 0, 73},
+        {"\x1b[H", 0, 71},
+        {"\x1b[4~", 0, 79},         // End, Linux console
+        {"\x1b[3~", 0, 83},
+        {"\x1bOP", 0, 59},          // F1
+        {"\x1b[[A", 0, 59},         // F1, Linux console
+        {"\x1b[15~", 0, 63},        // F5
+        {"\x1b[21~", 0, 68},        // F10
+        {"\x1b[24~", 0, 134},       // F12
+        {"\x1b[1;5D", 0, 115},      // Ctrl-Left
+        {"\x1b[21;3~", 0, 113},     // Alt-F10: its scan code is the code of "q"
+        {"\x1b[1;2P", 0, 84},       // Shift-F1
+        {"\x1b[Z", 0, 15},          // Shift-Tab
+        {"\x1bq", 0, 16},           // Alt-Q
+        {"\x1b" "a", 0, 30},
+        {"\xc3\xa9", 130, 0},       // é is byte 130 in code page 437
+        {"\xe2\x82\xac", '?', 0},   // a character the code page lacks
+        {"\x1b[200~x", 'x', 0},     // an unknown sequence is passed over
+        {"\x1b[12;1Rq", 'q', 0},    // so is a late cursor-position answer
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+        Type(c.bytes);
+        Key k = ReadKey();
+        EXPECT_EQ(c.code, k.Code);
+        EXPECT_EQ(c.scan, k.Scan);
+        EXPECT_FALSE(k.NoKeyboard);
+    }
+}
+
+TEST_F(KeysTest, AKeyWithoutACharacterGivesZeroThenItsScanCode)
+{
+    Type("\x1b[6~x");
+    EXPECT_EQ(0, WaitKey());
+    EXPECT_EQ(81, WaitKey());
+    EXPECT_EQ('x', WaitKey());
+}
+
+TEST_F(KeysTest, WithoutAKeyboardAKeyReadQuits)
+{
+    Type("");
+    EXPECT_EQ('Q', WaitKey());
+    EXPECT_EQ('Q', WaitKey());
+}
+
+TEST_F(KeysTest, TypedAheadBytesComeFirst)
+{
+    Type("ab");
+    EXPECT_EQ('a', WaitKey());
+    EXPECT_EQ('b', WaitKey());
+}
+
+class KeysDeathTest : public KeysTest {};
+
+TEST_F(KeysDeathTest, CtrlCAtAKeyReadEndsWithStatus255)
+{
+    Terminal.Write = [](const char* b, size_t n) { return write(2, b, n) == static_cast<ssize_t>(n) ? 0 : 5; };
+    Host.IsTerminal = false;
+    Type("x");
+    BreakRequested = 1;
+    EXPECT_EXIT(WaitKey(), testing::ExitedWithCode(255), "\\^C");
+}
+
+}  // namespace

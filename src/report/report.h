@@ -1,0 +1,11 @@
+// Report file: the console notice, the header, one line per record, the 128-byte buffer.
+#pragma once
+
+/// Notice on the console, report file created, header written.
+void StartReport();
+/// Writes the current record's report line.
+void WriteReportLine();
+/// Writes what the buffer holds and closes the report; a failure ends the run.
+void CloseReport();
+/// Forgets the open report (tests, fuzzing).
+void ResetReport();

@@ -1,0 +1,7 @@
+// Program entry.
+#include "run/run.h"
+
+int main(int argc, char** argv)
+{
+    return RunProgram(argc, argv);
+}

@@ -1,0 +1,172 @@
+// Search settings: joining the arguments, the presets, today's date, the option
+// markers and the hand-over of the output mode.
+//
+// ---- Today's date ----
+// ---- Joining the arguments ----
+// ---- Reading the options ----
+// ---- Output mode ----
+#include "settings/search_settings.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "console/console.h"
+#include "run/run.h"
+
+SearchSettings   Settings;
+BoundedText<200> CommandLine;
+BoundedText<10>  TodayText;
+
+// Padded with blanks to exactly 76 characters; the static_assert keeps it so.
+extern constexpr char kBanner[77] =
+    "SESRV.EXE Ver 1.35  Session Record Viewer for the BBS activity log          ";
+static_assert(std::char_traits<char>::length(kBanner) == 76, "the banner is 76 characters");
+
+namespace {
+
+constexpr const char* kNoArgumentsLine = " -F **/**/** -T **/**/** -O D ";
+constexpr const char* kDailyLine = " -F @ -T **/**/** [DAILY.LOG] ";
+
+// Blanks, control bytes and DEL separate words; everything else, including
+// code-page-437 bytes above 127, belongs to a word.
+bool IsSeparator(char c)
+{
+    const unsigned char b = static_cast<unsigned char>(c);
+    return b <= 32 || b == 127;
+}
+
+// A two-digit-or-wider decimal with a "0" in front of a single digit.
+void AppendTwoDigits(BoundedText<10>& t, int value)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", value);
+    Append(t, digits);
+}
+
+// mm/dd/yy becomes yymmdd; an open date ("**/**/**") becomes open_key.
+void MakeKey(BoundedText<12>& key, const BoundedText<12>& date, const char* open_key)
+{
+    Store(key, Slice(date, 7, 2));
+    Append(key, Slice(date, 1, 2));
+    Append(key, Slice(date, 4, 2));
+    if (Equal(key, "******")) Store(key, open_key);
+}
+
+// The 8 characters after marker; "@" in front stands for today, and a missing
+// marker leaves the date open.
+void ReadDate(BoundedText<12>& date, const char* marker)
+{
+    const int p = Find(marker, CommandLine);
+    Store(date, Slice(CommandLine, p + 4, 8));
+    if (date.Length != 0 && date.Chars[0] == '@') Store(date, TodayText);
+    if (p == 0) Store(date, "**/**/**");
+}
+
+}  // namespace
+
+// ---- Today's date ----
+
+void MakeTodayTextFrom(int year, int month, int day)
+{
+    TodayText = {};
+    AppendTwoDigits(TodayText, month);
+    Append(TodayText, "/");
+    AppendTwoDigits(TodayText, day);
+    Append(TodayText, "/");
+
+    // The third and fourth characters of the year as written: "1988" gives "88".
+    Text year_text;
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", year);
+    Store(year_text, digits);
+    Append(TodayText, Slice(year_text, 3, 2));
+}
+
+void MakeTodayText()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) {
+        // Only a clock beyond the calendar gets here; the start of the epoch
+        // still gives "@" a well-formed date.
+        MakeTodayTextFrom(1970, 1, 1);
+        return;
+    }
+    MakeTodayTextFrom(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+// ---- Joining the arguments ----
+
+void JoinCommandLine(int argc, const char* const* argv)
+{
+    // The shell has split the arguments already, but one argument may still
+    // hold blanks or tabs; splitting each again gives the same words as a
+    // command tail split at runs of separators.
+    Store(CommandLine, " ");
+    int words = 0;
+    for (int i = 1; i < argc; ++i) {
+        const char* c = argv[i];
+        while (*c != '\0') {
+            while (*c != '\0' && IsSeparator(*c)) ++c;
+            const char* start = c;
+            while (*c != '\0' && !IsSeparator(*c)) ++c;
+            if (c == start) continue;
+            Append(CommandLine, start, static_cast<size_t>(c - start));
+            Append(CommandLine, " ");
+            ++words;
+        }
+    }
+    if (words == 0) Store(CommandLine, kNoArgumentsLine);
+    // "&" wins over everything, "?" included.
+    if (Contains(CommandLine, '&')) Store(CommandLine, kDailyLine);
+}
+
+void ParseCommandLine(int argc, const char* const* argv)
+{
+    JoinCommandLine(argc, argv);
+    if (Contains(CommandLine, '?')) {
+        ShowUsage();
+        ExitProgram(0);
+    }
+    ReadSettingsFromCommandLine();
+}
+
+// ---- Reading the options ----
+
+void ReadSettingsFromCommandLine()
+{
+    SearchSettings& s = Settings;
+    const int length = CommandLine.Length;
+
+    ReadDate(s.FromDate, " -F ");
+    ReadDate(s.ToDate, " -T ");
+
+    const int o = Find(" -O ", CommandLine);
+    Store(s.OutputMode, Slice(CommandLine, o + 4, 1));
+    if (o == 0) Store(s.OutputMode, "D");
+
+    // First occurrences in the whole line: a "] " before the " [" leaves a
+    // negative count and so an empty name.
+    const int a = Find(" [", CommandLine);
+    const int b = Find("] ", CommandLine);
+    Store(s.ReportName, Slice(CommandLine, a + 2, b - a - 2));
+    if (a == 0 || b == 0) s.ReportName = {};
+
+    // The rest of the line without its closing blank, so "-U" has to be last.
+    const int u = Find(" -U ", CommandLine);
+    Store(s.UserName, Slice(CommandLine, u + 4, length - u - 4));
+    if (u == 0) Store(s.UserName, "*");
+
+    MakeKey(s.ToKey, s.ToDate, "999999");
+    MakeKey(s.FromKey, s.FromDate, "000000");
+}
+
+// ---- Output mode ----
+
+void ApplyOutputMode()
+{
+    // Lower case and anything else keep the console's own choice.
+    if (Equal(Settings.OutputMode, "D")) Console.DirectWrites = true;
+    if (Equal(Settings.OutputMode, "T")) Console.DirectWrites = false;
+}

@@ -1,0 +1,276 @@
+// Tests of the command line: joining, presets, option markers, today's date
+// and the output mode.
+#include "settings/search_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/terminal.h"
+
+namespace {
+
+const char* const kNoArgumentsLine = " -F **/**/** -T **/**/** -O D ";
+const char* const kDailyLine = " -F @ -T **/**/** [DAILY.LOG] ";
+
+// The program name in front, as the shell hands it over.
+std::vector<const char*> Argv(const std::vector<const char*>& words)
+{
+    std::vector<const char*> argv{"sesrv"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    return argv;
+}
+
+void Join(const std::vector<const char*>& words)
+{
+    const std::vector<const char*> argv = Argv(words);
+    JoinCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+class CommandLineTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Settings = {};
+        CommandLine = {};
+        MakeTodayTextFrom(1988, 3, 15);
+    }
+};
+
+// ---- Joining ----
+
+struct JoinCase {
+    std::vector<const char*> words;
+    std::string line;
+};
+
+const JoinCase kJoinCases[] = {
+    { {},                                     kNoArgumentsLine },
+    { {"", "   ", "\t\r\n"},                  kNoArgumentsLine },  // only separators
+    { {"-F", "03/01/88", "-T", "04/01/88", "-U", "JOHN", "SMITH"},
+      " -F 03/01/88 -T 04/01/88 -U JOHN SMITH " },
+    { {"-U", "JOHN  SMITH"},                  " -U JOHN SMITH " },  // quoted by the shell
+    { {"-U", "JOHN", "", "SMITH"},            " -U JOHN SMITH " },  // empty argument
+    { {" -F\t03/01/88\r\n"},                  " -F 03/01/88 " },
+    { {"\x7f-O\x01T\x1f"},                    " -O T " },           // DEL and control bytes
+    { {"-U", "\xb0NAME\xff"},                 " -U \xb0NAME\xff " }, // bytes above 127 stay
+    { {"&"},                                  kDailyLine },
+    { {"-U", "SMITH&JONES"},                  kDailyLine },         // "&" inside a word
+    { {"-F", "?", "&"},                       kDailyLine },         // "?" thrown away with the rest
+};
+
+TEST_F(CommandLineTest, ArgumentsAreJoinedWithOneBlankAroundEachWord)
+{
+    for (const JoinCase& c : kJoinCases) {
+        SCOPED_TRACE(c.line);
+        Join(c.words);
+        EXPECT_EQ(c.line, AsString(CommandLine));
+    }
+}
+
+TEST_F(CommandLineTest, JoinedLineIsCutAt200)
+{
+    const std::string long_word(250, 'A');
+    Join({long_word.c_str()});
+    EXPECT_EQ(" " + long_word.substr(0, 199), AsString(CommandLine));
+
+    // Markers past the cut are never seen.
+    Join({long_word.c_str(), "&", "?"});
+    EXPECT_EQ(" " + long_word.substr(0, 199), AsString(CommandLine));
+
+    // " -U" lands in the last columns but loses its closing blank.
+    const std::string filler(196, 'X');
+    Join({filler.c_str(), "-U", "JOHN"});
+    EXPECT_EQ(" " + filler + " -U", AsString(CommandLine));
+    ReadSettingsFromCommandLine();
+    EXPECT_EQ("*", AsString(Settings.UserName));
+}
+
+// ---- Reading the options ----
+
+struct SettingsCase {
+    std::vector<const char*> words;
+    const char* from_date;
+    const char* to_date;
+    const char* output_mode;
+    const char* report_name;
+    const char* user_name;
+    const char* from_key;
+    const char* to_key;
+};
+
+const SettingsCase kSettingsCases[] = {
+    { {"-F", "03/01/88", "-T", "04/01/88", "-U", "JOHN", "SMITH"},
+      "03/01/88", "04/01/88", "D", "", "JOHN SMITH", "880301", "880401" },
+    { {},
+      "**/**/**", "**/**/**", "D", "", "*", "000000", "999999" },
+    { {"&"},
+      "03/15/88", "**/**/**", "D", "DAILY.LOG", "*", "880315", "999999" },
+    { {"-O", "T", "&", "?"},                                       // "&" wins
+      "03/15/88", "**/**/**", "D", "DAILY.LOG", "*", "880315", "999999" },
+    { {"-F", "@", "-T", "@"},
+      "03/15/88", "03/15/88", "D", "", "*", "880315", "880315" },
+    { {"-T", "@X", "-F", "12/01/99"},                              // "@" in front is enough
+      "12/01/99", "03/15/88", "D", "", "*", "991201", "880315" },
+    { {"-F", "12/01/99", "-T", "01/31/00"},                        // keys compare as text
+      "12/01/99", "01/31/00", "D", "", "*", "991201", "000131" },
+    { {"-F", "3/7/88", "-T", "04/01/88"},                          // no leading zeros
+      "3/7/88 -", "04/01/88", "D", "", "*", " -3//8", "880401" },
+    { {"-T", "04/01/88", "-F", "3/7/88"},                          // ...as the last word
+      "3/7/88 ", "04/01/88", "D", "", "*", " 3//8", "880401" },
+    { {"-f", "03/01/88", "-t", "04/01/88", "-u", "JOHN"},          // markers are upper case
+      "**/**/**", "**/**/**", "D", "", "*", "000000", "999999" },
+    { {"-F", "03/07/88", "-U"},                                    // "-U" last: empty name
+      "03/07/88", "**/**/**", "D", "", "", "880307", "999999" },
+    { {"-U", "ALEXANDRA", "CONSTANTINOPOLOUS", "SMITH"},           // cut to 23
+      "**/**/**", "**/**/**", "D", "", "ALEXANDRA CONSTANTINOPO", "000000", "999999" },
+    { {"-U", "JOHN", "-O", "T"},                                   // options after "-U" join the name
+      "**/**/**", "**/**/**", "T", "", "JOHN -O T", "000000", "999999" },
+    { {"[REPORT.TXT]"},
+      "**/**/**", "**/**/**", "D", "REPORT.TXT", "*", "000000", "999999" },
+    { {"[REPORT.TXT"},
+      "**/**/**", "**/**/**", "D", "", "*", "000000", "999999" },
+    { {"REPORT.TXT]"},
+      "**/**/**", "**/**/**", "D", "", "*", "000000", "999999" },
+    { {"-F", "03/01/88", "[MY", "REPORT.TXT]", "-U", "JOHN"},      // a blank inside the brackets
+      "03/01/88", "**/**/**", "D", "MY REPORT.TXT", "JOHN", "880301", "999999" },
+    { {"X]", "[Y"},                                                // "] " before " ["
+      "**/**/**", "**/**/**", "D", "", "*", "000000", "999999" },
+    { {"[ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghij]"},          // cut to 40
+      "**/**/**", "**/**/**", "D", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd", "*", "000000", "999999" },
+    { {"-O", "T"},    "**/**/**", "**/**/**", "T", "", "*", "000000", "999999" },
+    { {"-OT"},        "**/**/**", "**/**/**", "D", "", "*", "000000", "999999" },
+    { {"-O", "d"},    "**/**/**", "**/**/**", "d", "", "*", "000000", "999999" },
+    { {"-O", "TEXT"}, "**/**/**", "**/**/**", "T", "", "*", "000000", "999999" },
+    { {"-O"},         "**/**/**", "**/**/**", "",  "", "*", "000000", "999999" },  // nothing after it
+};
+
+TEST_F(CommandLineTest, OptionsAreSlicedAfterTheirMarkers)
+{
+    for (const SettingsCase& c : kSettingsCases) {
+        Join(c.words);
+        SCOPED_TRACE("[" + AsString(CommandLine) + "]");
+        ASSERT_FALSE(Contains(CommandLine, '?'));
+        ReadSettingsFromCommandLine();
+        const SearchSettings& s = Settings;
+        EXPECT_EQ(c.from_date, AsString(s.FromDate));
+        EXPECT_EQ(c.to_date, AsString(s.ToDate));
+        EXPECT_EQ(c.output_mode, AsString(s.OutputMode));
+        EXPECT_EQ(c.report_name, AsString(s.ReportName));
+        EXPECT_EQ(c.user_name, AsString(s.UserName));
+        EXPECT_EQ(c.from_key, AsString(s.FromKey));
+        EXPECT_EQ(c.to_key, AsString(s.ToKey));
+    }
+}
+
+// ---- Today's date ----
+
+struct TodayCase {
+    int year, month, day;
+    const char* text;
+};
+
+const TodayCase kTodayCases[] = {
+    { 1988,  3,  7, "03/07/88" },
+    { 1988, 12, 25, "12/25/88" },
+    { 2000,  1,  1, "01/01/00" },
+    { 2024, 10,  9, "10/09/24" },
+};
+
+TEST_F(CommandLineTest, TodayIsMonthDayAndTheLastTwoDigitsOfTheYear)
+{
+    for (const TodayCase& c : kTodayCases) {
+        SCOPED_TRACE(c.text);
+        MakeTodayTextFrom(c.year, c.month, c.day);
+        EXPECT_EQ(c.text, AsString(TodayText));
+    }
+}
+
+TEST_F(CommandLineTest, TodayComesFromTheLocalDate)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ASSERT_NE(nullptr, localtime_r(&now, &local));
+    char expected[16];
+    std::strftime(expected, sizeof expected, "%m/%d/%y", &local);
+    MakeTodayText();
+    EXPECT_EQ(expected, AsString(TodayText));
+}
+
+// ---- Output mode ----
+
+struct OutputModeCase {
+    const char* mode;
+    bool        before;
+    bool        after;
+};
+
+const OutputModeCase kOutputModeCases[] = {
+    { "D", false, true  },
+    { "T", true,  false },
+    { "d", false, false },  // lower case leaves the console alone
+    { "t", true,  true  },
+    { "",  false, false },
+    { "X", true,  true  },
+};
+
+TEST_F(CommandLineTest, OnlyUpperCaseDAndTChangeTheOutputPath)
+{
+    for (const OutputModeCase& c : kOutputModeCases) {
+        SCOPED_TRACE(c.mode);
+        Store(Settings.OutputMode, c.mode);
+        Console.DirectWrites = c.before;
+        ApplyOutputMode();
+        EXPECT_EQ(c.after, Console.DirectWrites);
+    }
+}
+
+// ---- The whole parse ----
+
+// ParseCommandLine may end the process, so each run happens in a child; the
+// child reports through its exit code whether the call came back.
+class CommandLineDeathTest : public CommandLineTest {
+protected:
+    void SetUp() override
+    {
+        CommandLineTest::SetUp();
+        ResetConsole();
+        Terminal.Write = [](const char*, size_t) { return 0; };
+    }
+    void TearDown() override { Terminal = kUnixTerminal; }
+};
+
+constexpr int kReturned = 3;
+
+void ParseAndReport(const std::vector<const char*>& words, const char* user_name)
+{
+    const std::vector<const char*> argv = Argv(words);
+    ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    std::exit(Equal(Settings.UserName, user_name) ? kReturned : kReturned + 1);
+}
+
+TEST_F(CommandLineDeathTest, QuestionMarkAnywhereShowsUsageAndEndsWithStatus0)
+{
+    const std::vector<const char*> cases[] = {
+        {"?"},
+        {"-F", "?"},
+        {"-O", "D", "-U", "WHO?"},
+    };
+    for (const std::vector<const char*>& words : cases) {
+        SCOPED_TRACE(words.back());
+        EXPECT_EXIT(ParseAndReport(words, ""), testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST_F(CommandLineDeathTest, ParseReturnsWithTheSettingsFilled)
+{
+    EXPECT_EXIT(ParseAndReport({"-F", "03/01/88", "-T", "04/01/88", "-U", "JOHN", "SMITH"}, "JOHN SMITH"),
+                testing::ExitedWithCode(kReturned), "");
+    EXPECT_EXIT(ParseAndReport({"?", "&"}, "*"), testing::ExitedWithCode(kReturned), "");
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// Search settings: the command line, its presets, today's date, the usage screen.
+#pragma once
+#include "common/bounded_text.h"
+
+/// The parsed command line; filled once at start-up, then read-only.
+struct SearchSettings {
+    BoundedText<12> FromDate;     // as typed, mm/dd/yy; "**/**/**" when open
+    BoundedText<12> ToDate;
+    BoundedText<2>  OutputMode;   // "D" direct writes, "T" character by character
+    BoundedText<40> ReportName;   // empty: screen mode
+    BoundedText<23> UserName;     // "*": every user
+    BoundedText<12> FromKey;      // yymmdd; "000000" when open
+    BoundedText<12> ToKey;        // yymmdd; "999999" when open
+};
+
+extern SearchSettings  Settings;
+extern BoundedText<200> CommandLine;  // the joined command line
+extern BoundedText<10>  TodayText;    // mm/dd/yy
+
+/// The 76-byte banner line: program name, version and origin.
+extern const char kBanner[77];
+
+/// Sets TodayText from the local date.
+void MakeTodayText();
+/// Sets TodayText from a year, month and day.
+void MakeTodayTextFrom(int year, int month, int day);
+/// Fills Settings from the arguments (argv[1..argc-1]); "?" shows the usage
+/// screen and ends the run with status 0.
+void ParseCommandLine(int argc, const char* const* argv);
+/// Fills CommandLine only: the arguments split again at runs of blanks and
+/// control bytes, joined with one blank around each, then the presets.
+void JoinCommandLine(int argc, const char* const* argv);
+/// Fills Settings from CommandLine (no usage check).
+void ReadSettingsFromCommandLine();
+/// Hands OutputMode to the console's DirectWrites.
+void ApplyOutputMode();
+/// Writes the usage screen at the cursor.
+void ShowUsage();
