@@ -49,7 +49,10 @@ void PutChar(BoundedText<N>& text, char c)
 template <size_t N>
 void PutBytes(BoundedText<N>& text, const char* bytes, size_t count)
 {
-    for (size_t k = 0; k < count; ++k) PutChar(text, bytes[k]);
+    size_t length = text.Length;  // kept in a register: a char store may alias Length
+    if (count > N - length) count = N - length;
+    for (size_t k = 0; k < count; ++k) text.Chars[length++] = bytes[k];
+    text.Length = static_cast<uint8_t>(length);
 }
 
 // Slice(source, i, n) appended to text.
