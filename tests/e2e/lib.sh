@@ -6,7 +6,8 @@ SESRV=$(realpath "$1")
 HERE=$(cd "$(dirname "$0")" && pwd)
 FAILED=0
 WORK=$(mktemp -d)
-TMUX_SOCKET="sesrv-test-$$"
+TMUX_RUNS=0
+TMUX_SOCKET="sesrv-test-$$-0"
 trap 'tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
 
 fail() {
@@ -41,9 +42,11 @@ tmux_start() {
     local cmd
     cmd=$(printf '%q ' "$SESRV" "$@")
     tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null
+    TMUX_RUNS=$((TMUX_RUNS + 1))
+    TMUX_SOCKET="sesrv-test-$$-$TMUX_RUNS"
+    rm -f "$WORK/status"
     tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -c "$WORK/run" \
         "stty -g > $WORK/stty.before; $cmd; echo \$? > $WORK/status; stty -g > $WORK/stty.after; tput cnorm 2>/dev/null; sleep 30"
-    tmux -L "$TMUX_SOCKET" set-option -g remain-on-exit on >/dev/null
 }
 
 tmux_keys() {
