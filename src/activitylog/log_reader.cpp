@@ -3,7 +3,6 @@
 #include "activitylog/activity_log.h"
 
 #include <bit>
-#include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -32,51 +31,34 @@ struct LogReader {
 };
 
 LogReader Log;
-// The slack behind the block lets a kept line be copied, and a word be
+// The slack behind the block lets a kept line be copied, and 16 bytes be
 // scanned, from any position before End; what lies past End is ignored.
 char LogBuffer[kLogBufferSize + kLineKept];
 
 // ---- Scanning ----
 
-constexpr uint64_t kEveryByte = ~uint64_t{0} / 255;  // 0x0101...01
-constexpr uint64_t kLowSeven = kEveryByte * 0x7F;
-constexpr uint64_t kCarriageReturns = kEveryByte * kCarriageReturn;
-
-// Index of the first CR in the count bytes from start, or count. Lines are
-// short, so the first bytes are scanned right here, which costs less than a
-// call; a long tail goes to memchr. Scanning may look into the slack, and a
-// CR found at or past count does not count.
+// Index of the first CR in the count bytes from start, or count. Most lines
+// are short, so where SSE2 is at hand their first bytes are scanned right
+// here, which costs less than a call; the rest goes to memchr.
 inline size_t FindCarriageReturn(const char* start, size_t count)
 {
-    constexpr size_t kInlineScan = 128;
-    size_t inline_end = count < kInlineScan ? count : kInlineScan;
+    size_t scanned = 0;
 #if defined(__SSE2__)
+    constexpr size_t kInlineScan = 128;
     const __m128i crs = _mm_set1_epi8(kCarriageReturn);
-    for (size_t i = 0; i < inline_end; i += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
+    size_t inline_end = count < kInlineScan ? count : kInlineScan;
+    for (; scanned < inline_end; scanned += 16) {
+        // May look up to 15 bytes past count, into the slack; a CR there does not count.
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + scanned));
         unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, crs)));
         if (hits != 0) {
-            size_t at = i + static_cast<size_t>(std::countr_zero(hits));
+            size_t at = scanned + static_cast<size_t>(std::countr_zero(hits));
             return at < count ? at : count;
         }
     }
-#else
-    for (size_t i = 0; i < inline_end; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, start + i, 8);
-        uint64_t t = word ^ kCarriageReturns;
-        // High bit set in exactly the bytes of t that are 0, the CRs of word.
-        uint64_t hits = ~(((t & kLowSeven) + kLowSeven) | t | kLowSeven);
-        if (hits != 0) {
-            size_t first = (std::endian::native == std::endian::little
-                                ? std::countr_zero(hits)
-                                : std::countl_zero(hits)) / 8;
-            return i + first < count ? i + first : count;
-        }
-    }
+    if (scanned >= count) return count;
 #endif
-    if (count <= kInlineScan) return count;
-    const void* cr = std::memchr(start + kInlineScan, kCarriageReturn, count - kInlineScan);
+    const void* cr = std::memchr(start + scanned, kCarriageReturn, count - scanned);
     return cr ? static_cast<size_t>(static_cast<const char*>(cr) - start) : count;
 }
 

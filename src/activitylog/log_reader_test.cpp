@@ -85,7 +85,10 @@ const std::vector<std::vector<size_t>> kChunkings = {
 std::string Chunking(const std::vector<size_t>& sizes)
 {
     std::string s = "chunks";
-    for (size_t n : sizes) s += " " + std::to_string(n);
+    for (size_t n : sizes) {
+        s += ' ';
+        s += std::to_string(n);
+    }
     return s;
 }
 

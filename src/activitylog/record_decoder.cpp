@@ -2,7 +2,10 @@
 // TwelveHourTime, NameSelected.
 #include "activitylog/activity_log.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 LogRecord   Record;
@@ -152,10 +155,22 @@ bool IsRecordStart(const LogLine& line)
     return line.Length != 0 && (line.Chars[0] == 'Y' || line.Chars[0] == 'N');
 }
 
+// This runs for every record of the log. The key (a length byte and six
+// characters) comes back in a register, so it is put together in one: built
+// byte by byte in memory, it would stall on its way there.
 BoundedText<6> RecordDateKey(const KeptLine& first)
 {
     BoundedText<6> key;
-    StoreSlice(key, first, 3, 6);
+    static_assert(sizeof(key) == 7 && offsetof(BoundedText<6>, Chars) == 1);
+    static_assert(sizeof(first.Chars) >= 2 + 8);
+    size_t length = first.Length > 2 ? first.Length - 2u : 0;
+    if (length > sizeof(key.Chars)) length = sizeof(key.Chars);
+    uint64_t columns;  // columns 3-10: what lies past the line's end is not part of the key
+    std::memcpy(&columns, first.Chars + 2, sizeof(columns));
+    uint64_t whole = std::endian::native == std::endian::little
+                         ? (columns << 8) | length
+                         : (columns >> 8) | (uint64_t{length} << 56);
+    std::memcpy(static_cast<void*>(&key), &whole, sizeof(key));
     return key;
 }
 

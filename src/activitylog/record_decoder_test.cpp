@@ -44,6 +44,7 @@ TEST_F(RecordDecoderTest, DateKeyIsColumnsThreeToEight) {
     const Case cases[] = {
         { "Y 880315 2105 24 - JOHN SMITH", "880315" },
         { "Y 8803",                        "8803" },  // short line: short key
+        { "Y ",                            "" },
         { "Y",                             "" },
         { "N x88031599",                   "x88031" },
     };
