@@ -2,6 +2,9 @@
 // through which they reach the disk.
 #include "report.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "activitylog/activity_log.h"
 #include "common/files.h"
 #include "console/console.h"
@@ -85,7 +88,11 @@ void StartReport()
     bool same = false;
     CheckFile(Files.IsSameFile(LogFileHandle(), name, &same), kPlaceReportIsLog);
     if (same) RunTimeError(5, kPlaceReportIsLog);
-    CheckFile(Files.Create(name, &Report.Handle), kPlaceCreateReport);
+    int err = Files.Create(name, &Report.Handle);
+    // A create makes the file itself, so "no such file" can only mean that a
+    // directory on the way is missing: path not found.
+    if (err == ENOENT) RunTimeError(3, kPlaceCreateReport);
+    CheckFile(err, kPlaceCreateReport);
     Report.Used = 0;
     const SearchSettings& s = Settings;
     WriteText(" Fields to Use Search Routine : ", kPlaceWriteHeader);

@@ -26,6 +26,7 @@ void RestoreScreen()
 
 void ExitProgram(int status)
 {
+    FlushScreen();   // a failure here still ends with the error report
     ShutDownConsole();
     std::exit(status);
 }

@@ -1,0 +1,401 @@
+// Tests of the report file: header and record lines byte for byte, the 128-byte
+// blocks, failed writes and creates, and the guard that keeps the log intact.
+#include "report/report.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "activitylog/activity_log.h"
+#include "common/files.h"
+#include "console/console.h"
+#include "console/terminal.h"
+#include "run/run.h"
+#include "settings/search_settings.h"
+
+namespace {
+
+// ---- In-memory files ----
+
+constexpr int kLogHandle = 3;
+constexpr int kReportHandle = 4;
+const std::string kLogName = "ACTIVITY.LOG";
+
+std::map<std::string, std::string> FakeDisk;
+std::vector<std::string> OpenedForReading;
+std::vector<std::string> Created;
+std::vector<int> Closed;
+std::string ReportName;             // the file the report handle writes
+size_t LogServed = 0;
+int CreateError = 0;
+std::vector<size_t> WriteCounts;    // the count of each write, as asked
+std::vector<std::string> RowsAtCreate;
+
+// From write number FailFrom (1-based; 0: never) on, every write puts Puts
+// bytes on the disk and returns FailError. Each failing write says on stderr
+// how much the disk holds, so a death test sees both that and any write the
+// program should not have tried after it.
+int FailFrom = 0;
+int FailError = 0;
+size_t Puts = 0;
+
+std::string ScreenRow(int y)
+{
+    std::string s;
+    for (int x = 1; x <= kScreenColumns; ++x) s += static_cast<char>(Screen[y - 1][x - 1].Char);
+    return s;
+}
+
+int FakeOpenRead(const char* name, int* handle)
+{
+    OpenedForReading.push_back(name);
+    if (name != kLogName || FakeDisk.count(name) == 0) return ENOENT;
+    LogServed = 0;
+    *handle = kLogHandle;
+    return 0;
+}
+
+int FakeCreate(const char* name, int* handle)
+{
+    Created.push_back(name);
+    RowsAtCreate.clear();
+    for (int y = 1; y <= 5; ++y) RowsAtCreate.push_back(ScreenRow(y));
+    if (CreateError != 0) return CreateError;
+    FakeDisk[name].clear();
+    ReportName = name;
+    *handle = kReportHandle;
+    return 0;
+}
+
+int FakeRead(int handle, char* buffer, size_t capacity, size_t* got)
+{
+    EXPECT_EQ(kLogHandle, handle);
+    const std::string& log = FakeDisk[kLogName];
+    size_t n = std::min(capacity, log.size() - LogServed);
+    log.copy(buffer, n, LogServed);
+    LogServed += n;
+    *got = n;
+    return 0;
+}
+
+int FakeWrite(int handle, const char* bytes, size_t count, size_t* written)
+{
+    EXPECT_EQ(kReportHandle, handle);
+    std::string& disk = FakeDisk[ReportName];
+    WriteCounts.push_back(count);
+    if (FailFrom != 0 && WriteCounts.size() >= static_cast<size_t>(FailFrom)) {
+        size_t put = std::min(Puts, count);
+        disk.append(bytes, put);
+        *written = put;
+        std::fprintf(stderr, "disk holds %zu\n", disk.size());
+        return FailError;
+    }
+    disk.append(bytes, count);
+    *written = count;
+    return 0;
+}
+
+int FakeClose(int handle)
+{
+    Closed.push_back(handle);
+    return 0;
+}
+
+// Only the log's own name is the log here; how other names reach the same
+// file (paths, links) is the real call's business.
+int FakeIsSameFile(int handle, const char* name, bool* same)
+{
+    *same = handle == kLogHandle && name == kLogName;
+    return 0;
+}
+
+// ---- Fixture ----
+
+std::string ConsoleSent;
+
+const std::string kRule(42, '-');
+
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const std::string& line : lines) s += line + "\r\n";
+    return s;
+}
+
+std::string Header(const char* from, const char* to, const char* user)
+{
+    return Lines({ " Fields to Use Search Routine : ", std::string(" From      : ") + from,
+                   std::string(" To        : ") + to, std::string(" User Name : ") + user, kRule });
+}
+
+// Settings as the command line leaves them, on 15 March 1988.
+void Settle(std::vector<const char*> words)
+{
+    words.insert(words.begin(), "sesrv");
+    MakeTodayTextFrom(1988, 3, 15);
+    JoinCommandLine(static_cast<int>(words.size()), words.data());
+    ReadSettingsFromCommandLine();
+}
+
+void WriteRecord(const char* first, const char* second)
+{
+    KeptLine a, b;
+    Store(a, first);
+    Store(b, second);
+    DecodeRecord(a, b, TextVocabulary::Report);
+    WriteReportLine();
+}
+
+const char kJohnFirst[] = "Y 880307 2105 24 - JOHN SMITH";
+const char kJohnSecond[] = "  880307 2140";
+const char kJohnLine[] = "03/07/88[ 9:05 pm ] - 03/07/88[ 9:40 pm ] V = 2400 <YES> JOHN SMITH";
+
+class ReportTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        FakeDisk.clear();
+        OpenedForReading.clear();
+        Created.clear();
+        Closed.clear();
+        ReportName.clear();
+        RowsAtCreate.clear();
+        WriteCounts.clear();
+        CreateError = 0;
+        FailFrom = 0;
+        FailError = 0;
+        Puts = 0;
+        ConsoleSent.clear();
+        Files = { FakeOpenRead, FakeCreate, FakeRead, FakeWrite, FakeClose, FakeIsSameFile };
+        Terminal.Write = [](const char* b, size_t n) { ConsoleSent.append(b, n); return 0; };
+        Host.IsTerminal = false;
+        ResetConsole();
+        ResetActivityLog();
+        ResetReport();
+        Settings = SearchSettings{};
+        FakeDisk[kLogName] = "";
+        Settle({ "-F", "03/01/88", "-T", "04/01/88", "[MARCH.TXT]" });
+        OpenActivityLog();
+    }
+    void TearDown() override
+    {
+        ResetReport();
+        ResetActivityLog();
+        ResetConsole();
+        Settings = SearchSettings{};
+        Files = kUnixFiles;
+        Terminal = kUnixTerminal;
+    }
+
+    static const std::string& Disk() { return FakeDisk["MARCH.TXT"]; }
+};
+
+// ---- Header and lines ----
+
+TEST_F(ReportTest, HeaderRepeatsTheSettingsInFiveCrLfLines)
+{
+    struct Case { std::vector<const char*> words; const char* name; std::string header; };
+    const Case kCases[] = {
+        { { "-F", "03/01/88", "-T", "04/01/88", "[MARCH.TXT]" }, "MARCH.TXT",
+          Header("03/01/88", "04/01/88", "*") },
+        { { "&" }, "DAILY.LOG", Header("03/15/88", "**/**/**", "*") },
+        { { "[R.TXT]", "-F", "@", "-U", "JOHN", "SMITH" }, "R.TXT",
+          Header("03/15/88", "**/**/**", "JOHN SMITH") },
+        { { "[R.TXT]", "-U" }, "R.TXT", Header("**/**/**", "**/**/**", "") },
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name + std::string(" ") + c.words[0]);
+        ResetReport();
+        Settle(c.words);
+        StartReport();
+        CloseReport();
+        // Exactly the header: nothing after the last line end, no Ctrl-Z.
+        EXPECT_EQ(c.header, FakeDisk[c.name]);
+    }
+}
+
+TEST_F(ReportTest, RecordLinesJoinTheReportTextsUnderTheHeader)
+{
+    struct Case { const char* first; const char* second; const char* line; };
+    const Case kCases[] = {
+        { kJohnFirst, kJohnSecond, kJohnLine },
+        { "N 880308 0005  L * NEW CALLER", "  880308 0030",
+          "03/08/88[12:05 am ] - 03/08/88[12:30 am ] * = LOC! <NO > NEW CALLER" },
+        { "Y 880309 1200 96 + SYSOP", "  880309 1315",
+          "03/09/88[12:00 pm ] - 03/09/88[ 1:15 pm ] I = 9600 <YES> SYSOP" },
+        // An unknown kind code keeps the kind text of the record before.
+        { "N 880310 2359 12 ? ODD CODE", "  880311 0001",
+          "03/10/88[11:59 pm ] - 03/11/88[12:01 am ] I = 1200 <NO > ODD CODE" },
+        // The log's last line had no second line after it.
+        { "Y 880312 0930 24 - LAST ONE", "", "03/12/88[ 9:30 am ] - //[12 am ] V = 2400 <YES> LAST ONE" },
+    };
+    StartReport();
+    std::vector<std::string> expected;
+    for (const Case& c : kCases) {
+        WriteRecord(c.first, c.second);
+        expected.push_back(c.line);
+    }
+    CloseReport();
+    EXPECT_EQ(Header("03/01/88", "04/01/88", "*") + Lines(expected), Disk());
+    EXPECT_EQ(std::vector<int>{ kReportHandle }, Closed);
+}
+
+// ---- The 128-byte buffer ----
+
+TEST_F(ReportTest, DataReachTheDiskInBlocksOf128AndTheRestAtTheClose)
+{
+    // Header 140 bytes, each line 69: the first block fills during the
+    // header's last line, the second during the second record line.
+    std::vector<size_t> disk_after;
+    StartReport();
+    disk_after.push_back(Disk().size());
+    for (int i = 0; i < 3; ++i) {
+        WriteRecord(kJohnFirst, kJohnSecond);
+        disk_after.push_back(Disk().size());
+    }
+    CloseReport();
+    disk_after.push_back(Disk().size());
+    EXPECT_EQ((std::vector<size_t>{ 128, 128, 256, 256, 347 }), disk_after);
+    EXPECT_EQ((std::vector<size_t>{ 128, 128, 91 }), WriteCounts);
+    EXPECT_EQ(Header("03/01/88", "04/01/88", "*") + Lines({ kJohnLine, kJohnLine, kJohnLine }), Disk());
+}
+
+// ---- Notice and create ----
+
+TEST_F(ReportTest, NoticeIsOnTheConsoleBeforeTheReportIsCreated)
+{
+    StartReport();
+    const std::string blank(kScreenColumns, ' ');
+    std::string notice = " Sending output to FILE :  MARCH.TXT ";
+    notice.resize(kScreenColumns, ' ');
+    std::string banner = kBanner;
+    banner.resize(kScreenColumns, ' ');
+    EXPECT_EQ((std::vector<std::string>{ blank, banner, blank, notice, blank }), RowsAtCreate);
+    EXPECT_EQ(5, Console.CursorY);
+    EXPECT_EQ(1, Console.CursorX);
+    // The name and a blank each side in black on grey, then back to normal.
+    for (int x = 27; x <= 37; ++x) {
+        EXPECT_EQ(0, Screen[3][x - 1].Colours.Foreground) << x;
+        EXPECT_EQ(7, Screen[3][x - 1].Colours.Background) << x;
+    }
+    EXPECT_EQ(7, Console.Colours.Foreground);
+    EXPECT_EQ(0, Console.Colours.Background);
+    FlushScreen();
+    EXPECT_EQ("\n" + std::string(kBanner) + "\n\n Sending output to FILE :  MARCH.TXT \n", ConsoleSent);
+}
+
+TEST_F(ReportTest, LogIsOpenedOnlyForReadingAndOnlyTheReportIsCreated)
+{
+    const std::string log =
+        "Y 880229 2300 24 - JOHN SMITH\r\n  880229 2330\r\n"
+        "Y 880301 0800 24 - JOHN SMITH\r\n  880301 0815\r\n"
+        "Y 880401 0800 24 - JOHN SMITH\r\n  880401 0815\r\n";
+    ResetActivityLog();
+    FakeDisk[kLogName] = log;
+    OpenedForReading.clear();
+    OpenActivityLog();
+    StartReport();
+    RunRecordLoop();
+    CloseReport();
+    CloseActivityLog();
+    EXPECT_EQ(std::vector<std::string>{ kLogName }, OpenedForReading);
+    EXPECT_EQ(std::vector<std::string>{ "MARCH.TXT" }, Created);
+    EXPECT_EQ(log, FakeDisk[kLogName]);
+    EXPECT_EQ(Header("03/01/88", "04/01/88", "*") +
+                  Lines({ "03/01/88[ 8:00 am ] - 03/01/88[ 8:15 am ] V = 2400 <YES> JOHN SMITH" }),
+              Disk());
+}
+
+// ---- Failures ----
+
+using ReportDeathTest = ReportTest;
+
+// The run-time error report goes to stdout; the death test reads stderr.
+void ReportOnStderr()
+{
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
+// The run-time error report's line, as a pattern for the end of the output.
+std::string ReportLine(int code, const char* place)
+{
+    char line[40];
+    std::snprintf(line, sizeof line, "Runtime error %03d at %s\\.\n$", code, place);
+    return line;
+}
+
+TEST_F(ReportDeathTest, FailedWriteEndsTheRunAtTheStatementThatFilledTheBuffer)
+{
+    // Header, three record lines and the close, as in the test of the blocks:
+    // write 1 comes in the header, write 2 in the second line, write 3 at the close.
+    struct Case { int write; int error; size_t puts; int code; const char* place; size_t disk; };
+    const Case kCases[] = {
+        { 1, ENOSPC, 0,   101, "0200:0020", 0 },
+        { 1, 0,      100, 101, "0200:0020", 100 },   // short count
+        { 1, EIO,    0,   162, "0200:0020", 0 },
+        { 2, EROFS,  0,   150, "0200:0030", 128 },
+        { 2, 0,      5,   101, "0200:0030", 133 },
+        { 2, ENXIO,  0,   152, "0200:0030", 128 },
+        { 3, EIO,    0,   162, "0200:0040", 256 },
+        { 3, 0,      90,  101, "0200:0040", 346 },
+        { 3, ENOSPC, 0,   101, "0200:0040", 256 },
+        { 3, EROFS,  0,   150, "0200:0040", 256 },
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "write " << c.write << " errno " << c.error << " puts " << c.puts);
+        FailFrom = c.write;
+        FailError = c.error;
+        Puts = c.puts;
+        // One failing write and nothing after it: the buffered rest is dropped.
+        const std::string output =
+            "^disk holds " + std::to_string(c.disk) + "\n" + ReportLine(c.code, c.place);
+        EXPECT_EXIT(
+            {
+                ReportOnStderr();
+                StartReport();
+                for (int i = 0; i < 3; ++i) WriteRecord(kJohnFirst, kJohnSecond);
+                CloseReport();
+            },
+            testing::ExitedWithCode(c.code), output);
+    }
+}
+
+TEST_F(ReportDeathTest, FailedCreateEndsTheRunWithItsNumber)
+{
+    struct Case { int error; int code; };
+    const Case kCases[] = {
+        { ENOTDIR, 3 },   // a file on the way
+        { ENOENT,  3 },   // a directory on the way is missing
+        { EMFILE,  4 },
+        { EACCES,  5 },
+        { EISDIR,  5 },
+        { EROFS,   150 },
+        { ENXIO,   152 },
+        { EIO,     162 },
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "errno " << c.error);
+        CreateError = c.error;
+        EXPECT_EXIT((ReportOnStderr(), StartReport()), testing::ExitedWithCode(c.code),
+                    "^" + ReportLine(c.code, "0200:0010"));
+    }
+}
+
+TEST_F(ReportDeathTest, ReportNamingTheLogEndsWithError5BeforeAnyCreate)
+{
+    Settle({ "[ACTIVITY.LOG]" });
+    Files.Create = [](const char* name, int*) {
+        std::fprintf(stderr, "created %s\n", name);
+        return 0;
+    };
+    EXPECT_EXIT((ReportOnStderr(), StartReport()), testing::ExitedWithCode(5),
+                "^" + ReportLine(5, "0200:0008"));
+}
+
+}  // namespace
