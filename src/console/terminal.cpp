@@ -22,6 +22,9 @@ volatile sig_atomic_t RedrawRequested = 0;
 namespace {
 
 int KeyFd = -1;                 // the controlling terminal, read for keys
+// The signal handlers write a byte here and the key wait polls it too, so a
+// signal that lands just before the wait starts still ends the wait.
+int WakeFds[2] = {-1, -1};
 struct termios SavedModes;
 volatile sig_atomic_t RawModeOn = 0;
 bool Started = false;
@@ -59,10 +62,15 @@ int UnixWrite(const char* bytes, size_t count)
 int UnixReadByte(unsigned char* out, int timeout_ms)
 {
     if (KeyFd < 0) return kNoKeyboard;
-    struct pollfd p = {KeyFd, POLLIN, 0};
-    int r = poll(&p, 1, timeout_ms);
+    struct pollfd p[2] = {{KeyFd, POLLIN, 0}, {WakeFds[0], POLLIN, 0}};
+    int r = poll(p, 2, timeout_ms);
     if (r < 0) return errno == EINTR ? EINTR : kNoKeyboard;
     if (r == 0) return kNoByte;
+    if (p[1].revents != 0) {
+        char drained[64];
+        while (read(WakeFds[0], drained, sizeof drained) > 0) {}
+        return EINTR;
+    }
     ssize_t n = read(KeyFd, out, 1);
     if (n == 1) return 0;
     if (n < 0 && errno == EINTR) return EINTR;
@@ -236,9 +244,10 @@ void SendScreenChanges()
 void SendStreamByte(uint8_t c)
 {
     if (StreamLength + 3 > sizeof Stream) SendStream();
-    if (c == '\n')
+    if (c == '\n') {
         Stream[StreamLength++] = '\n';
-    else
+        SendStream();   // whole lines go out as they are ended
+    } else
         StreamLength += AppendGlyphUtf8(c, Stream + StreamLength);
 }
 
@@ -354,19 +363,51 @@ bool AskCursorPosition(int* row, int* column)
 
 // ---- Signals ----
 
+void WakeKeyWait()
+{
+    int saved_errno = errno;
+    if (WakeFds[1] >= 0) {
+        ssize_t ignored = write(WakeFds[1], "", 1);
+        (void)ignored;
+    }
+    errno = saved_errno;
+}
+
 void OnBreak(int)
 {
     BreakRequested = 1;
+    WakeKeyWait();
 }
 
 void OnRedraw(int)
 {
     RedrawRequested = 1;
+    WakeKeyWait();
+}
+
+// Kept open to the end of the process: a handler may still write to it.
+void OpenWakePipe()
+{
+    if (WakeFds[0] >= 0) return;
+    if (pipe(WakeFds) != 0) {
+        WakeFds[0] = WakeFds[1] = -1;
+        return;
+    }
+    for (int fd : WakeFds) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
 }
 
 void OnSuspend(int)
 {
     int saved_errno = errno;
+    // The shell's "Stopped" line goes below our screen, not over it.
+    static const char kBottomRow[] = "\x1b[999;1H";
+    if (Host.IsTerminal) {
+        ssize_t ignored = write(STDOUT_FILENO, kBottomRow, sizeof kBottomRow - 1);
+        (void)ignored;
+    }
     LeaveRawMode();
     signal(SIGTSTP, SIG_DFL);
     sigset_t set;
@@ -411,6 +452,7 @@ void StartTerminal()
         close(KeyFd);
         KeyFd = -1;
     }
+    if (KeyFd >= 0) OpenWakePipe();
     Handle(SIGINT, OnBreak);
     Handle(SIGTERM, OnTerminate);
     Handle(SIGHUP, OnTerminate);
@@ -455,6 +497,9 @@ void StopTerminal()
     Ending = true;
     if (Host.IsTerminal) {
         SendScreenChanges();
+        // On a terminal with fewer rows the cursor was held on the last one,
+        // over what we drew: a fresh line keeps the shell from writing there.
+        if (Console.CursorY > Host.Rows) CheckedWrite("\r\n", 2);
     } else {
         SendStream();
     }

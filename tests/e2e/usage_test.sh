@@ -27,6 +27,6 @@ tmux_wait_exit
 expect_eq "empty run status" 0 "$STATUS"
 expect_eq "empty box top" " ║   ┌────────────────────────────────────────────────────────────────────┐   ║" "$(tmux_row 10)"
 expect_eq "empty box inside" " ║   │                                                                    │   ║" "$(tmux_row 15)"
-expect_eq "cursor after the run" "1,24" "$(tmux_cursor)"
+tmux_wait_cursor 1,24 "cursor after the run"
 
 finish

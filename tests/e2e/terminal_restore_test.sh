@@ -1,0 +1,59 @@
+# However a run ends, the terminal is handed back as it was found: the same
+# modes (stty -g), the cursor shown, the colours reset.
+source "$(dirname "$0")/lib.sh"
+
+with_log 'Y 880315 2105 24 - JOHN SMITH\r\n  880315 2140\r\n'
+ARGS=(-F 03/01/88 -T 04/01/88)
+PROMPT="PRESS ANY KEY TO CONTINUE SEARCH"
+
+# What the pane shows after the run: modes, cursor, and plain text in the
+# terminal's own colours.
+expect_terminal_restored() {
+    expect_eq "$1: terminal modes" "$(cat "$WORK/stty.before")" "$(cat "$WORK/stty.after" 2>/dev/null)"
+    tmux_wait_for "AFTER RUN" || return
+    expect_eq "$1: cursor shown" 1 "$(tmux_cursor_shown)"
+    expect_eq "$1: colours reset" "........." "$(tmux_text_colours "AFTER RUN")"
+}
+
+# ending NAME STATUS ACTION: a run at a card, ended by ACTION.
+ending() {
+    tmux_start_bare "${ARGS[@]}"
+    tmux_wait_for "$PROMPT" || return
+    eval "$3"
+    tmux_wait_exit
+    expect_eq "$1: status" "$2" "$STATUS"
+    expect_terminal_restored "$1"
+}
+
+ending "end of log" 0 'tmux_keys x'
+ending "quit" 0 'tmux_keys q'
+ending "Ctrl-C" 255 'tmux_keys C-c'
+ending "SIGTERM" 143 'kill -TERM "$(tmux_pid)"'
+ending "SIGHUP" 129 'kill -HUP "$(tmux_pid)"'
+
+# A run-time error after the report notice left inverse and normal colours set.
+tmux_start_bare "${ARGS[@]}" '[nodir/x.txt]'
+tmux_wait_exit
+expect_eq "run-time error: status" 3 "$STATUS"
+tmux_wait_for "Runtime error 003 at "
+expect_terminal_restored "run-time error"
+
+# Ctrl-Z needs a shell with job control. While the program is stopped the
+# shell's text is plain and the cursor shown; after fg the screen comes back
+# from display memory, and quitting restores the terminal.
+tmux_shell
+tmux_type "stty -g > $WORK/stty.before; $(printf '%q ' "$SESRV" "${ARGS[@]}")"
+tmux_wait_for "$PROMPT"
+BEFORE_STOP=$(tmux_cells)
+tmux_keys C-z
+tmux_wait_for "Stopped"
+expect_eq "stopped: cursor shown" 1 "$(tmux_cursor_shown)"
+expect_eq "stopped: colours reset" "......." "$(tmux_text_colours "Stopped")"
+tmux_type "fg; s=\$?; stty -g > $WORK/stty.after; echo \$s > $WORK/status; printf 'AFTER%sRUN\\n' ' '"
+tmux_wait_cells "$BEFORE_STOP" "the screen after fg"
+tmux_keys q
+tmux_wait_exit
+expect_eq "Ctrl-Z and fg: status" 0 "$STATUS"
+expect_terminal_restored "Ctrl-Z and fg"
+
+finish
