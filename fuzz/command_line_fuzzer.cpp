@@ -1,0 +1,164 @@
+// Command-line fuzzing: argument bytes in (split at NULs into argv), the joined
+// line and SearchSettings out, checked against a plain re-reading of the rules.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "settings/search_settings.h"
+
+namespace {
+
+const char* const kToday = "03/15/88";
+
+void Require(bool ok, const char* what, const std::string& detail = "")
+{
+    if (ok) return;
+    std::fprintf(stderr, "command_line_fuzzer: %s\n", what);
+    if (!detail.empty()) std::fprintf(stderr, "  [%s]\n", detail.c_str());
+    std::abort();
+}
+
+template <size_t N>
+void RequireText(const BoundedText<N>& t, const std::string& expected, const char* what)
+{
+    Require(t.Length <= N, what, "longer than its bound");
+    Require(AsString(t) == expected, what, AsString(t) + "] expected [" + expected);
+}
+
+// ---- The rules, re-read on std::string ----
+
+bool IsSeparator(unsigned char b)
+{
+    return b <= 32 || b == 127;
+}
+
+// The text from 1-based position i on, at most n bytes.
+std::string Slice(const std::string& t, int i, int n)
+{
+    if (i < 1) i = 1;
+    if (n <= 0 || i > static_cast<int>(t.size())) return "";
+    return t.substr(static_cast<size_t>(i - 1), static_cast<size_t>(n));
+}
+
+// 1-based position of the first occurrence, or 0.
+int Find(const std::string& marker, const std::string& t)
+{
+    size_t at = t.find(marker);
+    return at == std::string::npos ? 0 : static_cast<int>(at + 1);
+}
+
+std::string Cut(const std::string& t, size_t n)
+{
+    return t.size() > n ? t.substr(0, n) : t;
+}
+
+// The joined line before it is cut to 200, and whether it had any word.
+std::string JoinedLine(const std::vector<std::string>& args, bool* any_word)
+{
+    std::string line = " ";
+    *any_word = false;
+    for (const std::string& a : args) {
+        size_t i = 0;
+        while (i < a.size()) {
+            while (i < a.size() && IsSeparator(static_cast<unsigned char>(a[i]))) ++i;
+            size_t start = i;
+            while (i < a.size() && !IsSeparator(static_cast<unsigned char>(a[i]))) ++i;
+            if (i == start) continue;
+            line += a.substr(start, i - start);
+            line += ' ';
+            *any_word = true;
+        }
+    }
+    return line;
+}
+
+struct Expected {
+    std::string FromDate, ToDate, OutputMode, ReportName, UserName, FromKey, ToKey;
+};
+
+std::string DateAfter(const std::string& line, const char* marker)
+{
+    int p = Find(marker, line);
+    std::string date = Cut(Slice(line, p + 4, 8), 12);
+    if (!date.empty() && date[0] == '@') date = kToday;
+    if (p == 0) date = "**/**/**";
+    return date;
+}
+
+std::string KeyOf(const std::string& date, const char* open_key)
+{
+    std::string key = Slice(date, 7, 2) + Slice(date, 1, 2) + Slice(date, 4, 2);
+    return key == "******" ? open_key : key;
+}
+
+Expected ExpectedSettings(const std::string& line)
+{
+    Expected e;
+    e.FromDate = DateAfter(line, " -F ");
+    e.ToDate = DateAfter(line, " -T ");
+    int o = Find(" -O ", line);
+    e.OutputMode = o == 0 ? "D" : Slice(line, o + 4, 1);
+    int a = Find(" [", line), b = Find("] ", line);
+    e.ReportName = a == 0 || b == 0 ? "" : Cut(Slice(line, a + 2, b - a - 2), 40);
+    int u = Find(" -U ", line);
+    e.UserName = u == 0 ? "*" : Cut(Slice(line, u + 4, static_cast<int>(line.size()) - u - 4), 23);
+    e.ToKey = KeyOf(e.ToDate, "999999");
+    e.FromKey = KeyOf(e.FromDate, "000000");
+    return e;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    MakeTodayTextFrom(1988, 3, 15);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::vector<std::string> args;
+    std::string current;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) {
+            args.push_back(current);
+            current.clear();
+        } else {
+            current += static_cast<char>(data[i]);
+        }
+    }
+    args.push_back(current);
+
+    std::vector<const char*> argv = { "sesrv" };
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    JoinCommandLine(static_cast<int>(argv.size()), argv.data());
+    ReadSettingsFromCommandLine();
+
+    bool any_word = false;
+    std::string full = JoinedLine(args, &any_word);
+    std::string line = any_word ? Cut(full, 200) : " -F **/**/** -T **/**/** -O D ";
+    if (line.find('&') != std::string::npos) line = " -F @ -T **/**/** [DAILY.LOG] ";
+    RequireText(CommandLine, line, "CommandLine");
+
+    const std::string got = AsString(CommandLine);
+    Require(got.size() >= 2 && got.front() == ' ', "CommandLine starts with a blank");
+    // Only a line cut at 200 may lose its closing blank.
+    Require(got.back() == ' ' || (any_word && full.size() > 200), "CommandLine ends with a blank");
+    Require(got.find("  ") == std::string::npos, "CommandLine has no double blank", got);
+    for (char c : got)
+        Require(!IsSeparator(static_cast<unsigned char>(c)) || c == ' ', "CommandLine has no control byte");
+
+    const Expected e = ExpectedSettings(line);
+    const SearchSettings& s = Settings;
+    RequireText(s.FromDate, e.FromDate, "FromDate");
+    RequireText(s.ToDate, e.ToDate, "ToDate");
+    RequireText(s.OutputMode, e.OutputMode, "OutputMode");
+    RequireText(s.ReportName, e.ReportName, "ReportName");
+    RequireText(s.UserName, e.UserName, "UserName");
+    RequireText(s.FromKey, e.FromKey, "FromKey");
+    RequireText(s.ToKey, e.ToKey, "ToKey");
+    return 0;
+}

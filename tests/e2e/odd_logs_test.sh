@@ -1,0 +1,139 @@
+# Huge and odd logs run to their end: one line of many MiB, random bytes,
+# a log that is a FIFO. Each report is checked against the reading rules
+# applied by a small independent reader below.
+source "$(dirname "$0")/lib.sh"
+
+# The report the rules give for the log on standard input, with both dates
+# open and every user selected.
+expected_report() {
+    perl -e '
+        use strict;
+        binmode STDIN; binmode STDOUT;
+        local $/;
+        my $log = <STDIN>;
+        $log =~ s/\x1a.*//s;                       # Ctrl-Z ends the log
+        sub slice { my ($t, $i, $n) = @_; $i = 1 if $i < 1;
+                    return "" if $n <= 0 || $i > length $t; return substr($t, $i - 1, $n); }
+        sub date_text { my $d = shift; return slice($d, 3, 2) . "/" . slice($d, 5, 2) . "/" . slice($d, 1, 2); }
+        sub hour_value {
+            my $s = shift;
+            $s =~ s/^ +//;
+            return 0 unless $s =~ /\A([+-]?)(?:([0-9]+)|\$([0-9A-Fa-f]+))\z/;
+            my $v = defined $2 ? $2 + 0 : hex $3;
+            return $1 eq "-" ? -$v : $v;
+        }
+        sub time_text {
+            my $clock = slice($_[0], 1, 2) . ":" . slice($_[0], 3, 2);
+            my $hour = hour_value(slice($clock, 1, 2));
+            my $am_pm;
+            $am_pm = " am " if $hour < 12;
+            if ($hour > 12) { $hour -= 12; $am_pm = " pm "; }
+            $am_pm = " pm " if $hour == 12;
+            if ($hour == 0) { $hour = 12; $am_pm = " am "; }
+            return sprintf("%2s", $hour) . slice($clock, 3, 3) . $am_pm;
+        }
+        # One line from $pos: up to the next CR, at most 80 bytes kept.
+        my $pos = 0;
+        sub line_here { my $e = index($log, "\r", $pos); $e = length $log if $e < 0;
+                        my $n = $e - $pos; $n = 80 if $n > 80; return (substr($log, $pos, $n), $e); }
+        print " Fields to Use Search Routine : \r\n From      : **/**/**\r\n To        : **/**/**\r\n";
+        print " User Name : *\r\n", "-" x 42, "\r\n";
+        my $kind = "";
+        while ($pos < length $log) {
+            my ($line, $end) = line_here();
+            $pos = $end;
+            if ($pos < length $log) { $pos++; $pos++ if substr($log, $pos, 1) eq "\n"; }
+            next unless $line =~ /^[YN]/;
+            my ($second) = line_here();
+            $pos += length $second;               # its line end is left unread
+            my $first = substr($line, 0, 50);
+            $second = substr($second, 0, 50);
+            my $key = slice($first, 3, 6);
+            next unless $key ge "000000" && $key lt "999999";
+            my $k = slice($first, 18, 1);
+            $kind = $k eq "-" ? "V" : $k eq "+" ? "I" : $k eq "*" ? "*" : $kind;
+            my $speed = slice($first, 15, 2);
+            $speed = $speed eq " L" ? "LOC!" : $speed . "00";
+            print date_text(slice($first, 3, 6)), "[", time_text(slice($first, 10, 4)), "] - ",
+                  date_text(slice($second, 3, 6)), "[", time_text(slice($second, 10, 4)), "] ",
+                  $kind, " = ", $speed, " <", (substr($first, 0, 1) eq "Y" ? "YES" : "NO "), "> ",
+                  slice($first, 20, 23), "\r\n";
+        }'
+}
+
+# Runs a report over the log in $WORK/run and compares it with the rules.
+check_report() {
+    local what=$1
+    run_plain '[ODD.RPT]'
+    expect_eq "$what: status" 0 "$STATUS"
+    expected_report < "$WORK/log.copy" > "$WORK/expected.rpt"
+    cmp -s "$WORK/expected.rpt" "$WORK/run/ODD.RPT" || {
+        fail "$what: report differs from the rules"
+        cmp "$WORK/expected.rpt" "$WORK/run/ODD.RPT" | head -3
+    }
+}
+
+# The reader itself is checked on the sample log first.
+with_log ""
+cp "$HERE/../../examples/ACTIVITY.LOG" "$WORK/run/ACTIVITY.LOG"
+cp "$WORK/run/ACTIVITY.LOG" "$WORK/log.copy"
+check_report "sample log"
+expect_eq "sample log: records" 42 "$(($(wc -l < "$WORK/run/ODD.RPT") - 5))"
+
+# 48 MiB without a carriage return: one line, so one record with an empty
+# second line; the name runs on across the line feeds.
+with_log ""
+yes 'Y 880315 2105 24 - JOHN SMITH' | head -c $((48 << 20)) > "$WORK/run/ACTIVITY.LOG"
+cp "$WORK/run/ACTIVITY.LOG" "$WORK/log.copy"
+check_report "one 48 MiB line"
+expect_eq "one 48 MiB line: the record" \
+    "$(printf '03/15/88[ 9:05 pm ] - //[12 am ] V = 2400 <YES> JOHN SMITH\nY 880315 210\r')" \
+    "$(sed -n '6,$p' "$WORK/run/ODD.RPT")"
+
+# Random bytes: the first Ctrl-Z among them ends the log early.
+with_log ""
+perl -e 'srand(1988); binmode STDOUT; print pack("C*", map { int(rand(256)) } 1 .. 65536)' > "$WORK/run/ACTIVITY.LOG"
+cp "$WORK/run/ACTIVITY.LOG" "$WORK/log.copy"
+check_report "random bytes"
+
+# 16 MiB of random lines without Ctrl-Z: record-like lines with random
+# fields, random junk, lines past 80 bytes, and every kind of line end, so
+# lines and line ends fall across the reader's blocks.
+with_log ""
+perl -e '
+    srand(1935); binmode STDOUT;
+    my @ends = ("\r\n", "\r", "\n", "", "\r\r\n");
+    my @bytes = grep { $_ != 26 } 0 .. 255;
+    my $size = 0;
+    while ($size < 16 << 20) {
+        my $junk = pack("C*", map { $bytes[int(rand(@bytes))] } 1 .. int(rand(120)));
+        my $line = rand() < 0.5
+            ? sprintf("%s 88%02d%02d %02d%02d %s %s %s", (rand() < 0.5 ? "Y" : "N"), 1 + int(rand(12)), 1 + int(rand(28)),
+                      int(rand(25)), int(rand(60)), (" L", "24", "96", "12")[int(rand(4))], ("-", "+", "*", "?")[int(rand(4))], $junk)
+            : $junk;
+        $line .= $ends[int(rand(@ends))];
+        print $line;
+        $size += length $line;
+    }' > "$WORK/run/ACTIVITY.LOG"
+cp "$WORK/run/ACTIVITY.LOG" "$WORK/log.copy"
+check_report "random lines"
+
+# A FIFO: the writer sends the random lines once more in pieces of odd sizes,
+# so the reads come back short and at random places.
+with_log ""
+rm "$WORK/run/ACTIVITY.LOG"
+mkfifo "$WORK/run/ACTIVITY.LOG"
+perl -e '
+    srand(7); binmode STDIN; binmode STDOUT; $| = 1;
+    local $/; my $all = <STDIN>;
+    for (my $at = 0; $at < length $all;) {
+        my $n = 1 + int(rand(70000));
+        print substr($all, $at, $n);
+        $at += $n;
+        select(undef, undef, undef, 0.001) if rand() < 0.05;
+    }' < "$WORK/log.copy" > "$WORK/run/ACTIVITY.LOG" &
+writer=$!
+check_report "FIFO"
+wait "$writer" || fail "FIFO: the writer failed"
+
+finish
