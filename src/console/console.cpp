@@ -31,6 +31,7 @@ void ScrollWindowUp()
     const ConsoleState& c = Console;
     bool on_terminal = Host.IsTerminal && FullWidthWindow();
     if (on_terminal) SendScreenChanges();  // the glass must match before it moves
+    for (int y = c.WindowTop; y <= c.WindowBottom; ++y) Host.RowChanged[y - 1] = true;
     for (int y = c.WindowTop; y < c.WindowBottom; ++y)
         for (int x = c.WindowLeft; x <= c.WindowRight; ++x) {
             Screen[y - 1][x - 1] = Screen[y][x - 1];
@@ -71,6 +72,7 @@ void WriteByte(uint8_t c, bool as_glyph)
     } else {
         CursorCell() = Cell{c, Console.Colours};
         Host.Owned[Console.CursorY - 1][Console.CursorX - 1] = true;
+        Host.RowChanged[Console.CursorY - 1] = true;
         if (!Host.IsTerminal) SendStreamByte(c);
         if (++Console.CursorX > Console.WindowRight) {
             Console.CursorX = Console.WindowLeft;
@@ -186,11 +188,13 @@ void MoveCursor(int x, int y)
 void ClearWindow()
 {
     const ConsoleState& c = Console;
-    for (int y = c.WindowTop; y <= c.WindowBottom; ++y)
+    for (int y = c.WindowTop; y <= c.WindowBottom; ++y) {
+        Host.RowChanged[y - 1] = true;
         for (int x = c.WindowLeft; x <= c.WindowRight; ++x) {
             Screen[y - 1][x - 1] = Cell{' ', c.Colours};
             Host.Owned[y - 1][x - 1] = true;
         }
+    }
     Console.CursorX = c.WindowLeft;
     Console.CursorY = c.WindowTop;
     if (!Console.DirectWrites && Host.IsTerminal) SendScreenChanges();

@@ -181,11 +181,13 @@ bool SameColours(const CellColours& a, const CellColours& b)
 
 void ForgetGlass()
 {
-    for (int y = 0; y < kScreenRows; ++y)
+    for (int y = 0; y < kScreenRows; ++y) {
+        Host.RowChanged[y] = true;
         for (int x = 0; x < kScreenColumns; ++x) {
             Host.Known[y][x] = false;
             Host.Owned[y][x] = true;
         }
+    }
     Host.ShownX = Host.ShownY = 0;
     Host.ShownColoursKnown = false;
 }
@@ -210,7 +212,10 @@ void SendScreenChanges()
     size_t empty = OutLength;
     int rows = Host.Rows < kScreenRows ? Host.Rows : kScreenRows;
     int columns = Host.Columns < kScreenColumns ? Host.Columns : kScreenColumns;
-    for (int y = 0; y < rows; ++y)
+    for (int y = 0; y < rows; ++y) {
+        // Only rows written since the last send can differ from the glass.
+        if (!Host.RowChanged[y]) continue;
+        Host.RowChanged[y] = false;
         for (int x = 0; x < columns; ++x) {
             const Cell& cell = Screen[y][x];
             Cell& shown = Host.Shown[y][x];
@@ -230,6 +235,7 @@ void SendScreenChanges()
             Host.ShownY = y + 1;
             if (Host.ShownX > Host.Columns) Host.ShownX = 0;  // pending wrap: position unsure
         }
+    }
     int cx = Console.CursorX < Host.Columns ? Console.CursorX : Host.Columns;
     int cy = Console.CursorY < Host.Rows ? Console.CursorY : Host.Rows;
     if (OutLength == empty && cx == Host.ShownX && cy == Host.ShownY) return;
@@ -277,6 +283,7 @@ void SendScrollUp(int top, int bottom)
         Append("\x1b" "D\x1b[r", 5);   // index at the bottom margin, then margins off
         CheckedWrite(Out, OutLength);
         OutLength = 0;
+        for (int y = top; y <= bottom; ++y) Host.RowChanged[y - 1] = true;
         for (int y = top; y < bottom; ++y)
             for (int x = 0; x < kScreenColumns; ++x) {
                 Host.Shown[y - 1][x] = Host.Shown[y][x];
@@ -284,8 +291,10 @@ void SendScrollUp(int top, int bottom)
             }
         Host.ShownX = Host.ShownY = 0;  // margins off sends the cursor home
     }
-    if (bottom >= 1 && bottom <= kScreenRows)
+    if (bottom >= 1 && bottom <= kScreenRows) {
+        Host.RowChanged[bottom - 1] = true;
         for (int x = 0; x < kScreenColumns; ++x) Host.Known[bottom - 1][x] = false;
+    }
 }
 
 // ---- Keys ----

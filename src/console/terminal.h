@@ -30,6 +30,7 @@ struct HostTerminal {
     Cell Shown[kScreenRows][kScreenColumns];
     bool Known[kScreenRows][kScreenColumns] = {};  // Shown matches the glass
     bool Owned[kScreenRows][kScreenColumns] = {};  // written by us since start-up
+    bool RowChanged[kScreenRows] = {};             // rows to look at on the next send
     int  ShownX = 0, ShownY = 0;                   // terminal cursor; 0: unknown
     bool ShownColoursKnown = false;
     CellColours ShownColours;

@@ -76,11 +76,11 @@ TEST_F(CommandLineTest, JoinedLineIsCutAt200)
 {
     const std::string long_word(250, 'A');
     Join({long_word.c_str()});
-    EXPECT_EQ(" " + long_word.substr(0, 199), AsString(CommandLine));
+    EXPECT_EQ(std::string(" ").append(long_word, 0, 199), AsString(CommandLine));
 
     // Markers past the cut are never seen.
     Join({long_word.c_str(), "&", "?"});
-    EXPECT_EQ(" " + long_word.substr(0, 199), AsString(CommandLine));
+    EXPECT_EQ(std::string(" ").append(long_word, 0, 199), AsString(CommandLine));
 
     // " -U" lands in the last columns but loses its closing blank.
     const std::string filler(196, 'X');
@@ -153,7 +153,7 @@ TEST_F(CommandLineTest, OptionsAreSlicedAfterTheirMarkers)
 {
     for (const SettingsCase& c : kSettingsCases) {
         Join(c.words);
-        SCOPED_TRACE("[" + AsString(CommandLine) + "]");
+        SCOPED_TRACE(std::string("[").append(AsString(CommandLine)).append("]"));
         ASSERT_FALSE(Contains(CommandLine, '?'));
         ReadSettingsFromCommandLine();
         const SearchSettings& s = Settings;
