@@ -16,11 +16,12 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# A short fuzzing run of each target first, to keep them working and catch the
+# easy finds; the test runs come last so their summary closes the output.
+bash tools/fuzz.sh 60
+
 for preset in release debug; do
     cmake --preset "$preset"
     cmake --build --preset "$preset"
     ctest --preset "$preset"
 done
-
-# A short fuzzing run of each target, to keep them working and catch the easy finds.
-bash tools/fuzz.sh 60
