@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev tmux faketime coreutils groff-base dpkg-dev file clang libclang-rt-14-dev valgrind)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev tmux faketime coreutils groff-base dpkg-dev file clang libclang-rt-14-dev valgrind mawk time libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -19,6 +19,9 @@ fi
 # A short fuzzing run of each target first, to keep them working and catch the
 # easy finds; the test runs come last so their summary closes the output.
 bash tools/fuzz.sh 60
+
+# The benchmark on a small log, only to keep it working (it times, never judges).
+bash bench/run.sh 8M
 
 for preset in release debug; do
     cmake --preset "$preset"

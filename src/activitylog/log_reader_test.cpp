@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -225,6 +226,101 @@ TEST_F(LogReaderTest, SecondLineLeavesItsLineEndUnread) {
             EXPECT_TRUE(AtEndOfLog());
         }
     }
+}
+
+// ---- Records ----
+
+// A record's two lines as the record loop keeps them.
+using RecordLines = std::vector<std::pair<std::string, std::string>>;
+
+// The records found line by line: ReadLogLine, and for a record start its
+// second line with ReadSecondLine, each kept line cut to 50 bytes.
+RecordLines RecordsLineByLine()
+{
+    RecordLines records;
+    while (!AtEndOfLog()) {
+        LogLine line = ReadLogLine();
+        if (!IsRecordStart(line)) continue;
+        KeptLine first, second;
+        Store(first, line);
+        Store(second, ReadSecondLine());
+        records.emplace_back(AsString(first), AsString(second));
+    }
+    return records;
+}
+
+RecordLines RecordsAtOnce()
+{
+    RecordLines records;
+    KeptLine first, second;
+    while (ReadNextRecord(first, second)) records.emplace_back(AsString(first), AsString(second));
+    return records;
+}
+
+// A log of many records and other lines, long enough to cross several blocks,
+// with every kind of record line end and record lines at every offset.
+std::string MixedLog(size_t bytes, unsigned random_start)
+{
+    const char* const pieces[] = {
+        "Y 880315 2105 24 - JOHN SMITH\r\n  880315 2140\r\n",
+        "N 880316 0930  L * NEW CALLER\r\n  880316 0945\r\n  Read 4 messages\r\n",
+        "  Downloaded GAMES.ARC\r\n",
+        "Y 880317 1200 96 + A NAME LONG ENOUGH TO PUT THE SECOND CR PAST 64 BYTES\r\n  880317 1230\r\n",
+        "N 880318 0000 03 - B\r  880318 0001\r",      // CR alone
+        "Y 880319 2359 12 - C\r\nN second line that starts like a record\r\n",
+        "Y 880320 0100 24 - D\r\n\r\n",               // empty second line
+        "Y 880321 0100 24 - E\r\n\n  880321 0200\r\n",  // only one LF belongs to the line end
+        "N 88\r\n",                                 // short record line
+        "\r\n\r\r\n",
+        "y 880322 lower case: no record\r\n",
+        "  Uploaded QMODEM.ZIP - the latest version, with docs, sources and a sample configuration\r\n",
+    };
+    const std::string x80(80, 'x');
+    std::string log;
+    unsigned random = random_start;
+    while (log.size() < bytes) {
+        random = random * 1103515245u + 12345u;
+        unsigned pick = (random >> 16) % 14;
+        if (pick < 12) log += pieces[pick];
+        else if (pick == 12) log += "Y 880323 0300 24 - F\r\n" + x80 + "Y 880323 0400 24 - G\r\n  880323 0500\r\n";
+        else log += std::string((random >> 8) % 7, 'z');  // shifts everything after it
+    }
+    return log;
+}
+
+TEST_F(LogReaderTest, RecordsReadAtOnceAreTheRecordsReadLineByLine) {
+    const std::string x80(80, 'x');
+    std::vector<std::string> contents = {
+        "",
+        "Y 880315 2105 24 - JOHN SMITH",                          // no line end, no second line
+        "Y 880315 2105 24 - JOHN SMITH\r\n  880315 2140",
+        "Y 1\r\nY 2\r\nY 3\r\n",                               // a second line starting like a record
+        "Y 1\r\n" + x80 + "Y 2\r\n  3\r\n",                     // a long second line's rest starts one
+        "Y 1\r\n" + x80 + x80 + "N 2\r\n",
+        "\nY 1\r\n  2\r\n",                                    // LF alone is no line end
+        "Y 1\n  2\nN 3\n",
+        "Y 1\r\n  2\r\n\x1A" "N 3\r\n  4\r\n",                  // nothing after a Ctrl-Z
+        "Y 1\r\n\x1A  2\r\n",
+        "  a\r\x1A\nY 1\r\n",
+        "\r\nY 1\r\n\r\nN 2\r\r\nY 3",
+    };
+    for (unsigned start : { 1u, 2u, 3u }) contents.push_back(MixedLog(3 << 16, start));
+    for (bool baseline : { false, true }) {
+        UseBaselineMaps(baseline);
+        for (const std::string& content : contents) {
+            for (const auto& chunks : kChunkings) {
+                SCOPED_TRACE(testing::Message() << testing::PrintToString(content.substr(0, 60)) << " ("
+                                                << content.size() << " bytes), " << Chunking(chunks)
+                                                << (baseline ? ", baseline maps" : ""));
+                OpenLog(content, chunks);
+                RecordLines expected = RecordsLineByLine();
+                OpenLog(content, chunks);
+                EXPECT_EQ(expected, RecordsAtOnce());
+                EXPECT_TRUE(AtEndOfLog());
+            }
+        }
+    }
+    UseBaselineMaps(false);
 }
 
 // ---- Buffering ----

@@ -1,5 +1,5 @@
-// Activity log records: Record, Texts, IsRecordStart, RecordDateKey, DecodeRecord,
-// TwelveHourTime, NameSelected.
+// Activity log records: Record, Texts, IsRecordStart, RecordDateKey, DecodeNameAndKind,
+// DecodeRecord, TwelveHourTime (NameSelected is inline in the header).
 #include "activitylog/activity_log.h"
 
 #include <bit>
@@ -15,21 +15,46 @@ namespace {
 
 // ---- Words of the two vocabularies ----
 
+// A word padded to 16 bytes, so that it is stored with one fixed-size copy.
+struct Word {
+    char    Chars[16];
+    uint8_t Length;
+};
+
+constexpr Word MakeWord(std::string_view text)
+{
+    Word w = {};
+    for (size_t i = 0; i < text.size(); ++i) w.Chars[i] = text[i];
+    w.Length = static_cast<uint8_t>(text.size());
+    return w;
+}
+
 struct Vocabulary {
-    std::string_view LocalEntry;
-    std::string_view Visible;
-    std::string_view Invisible;
-    std::string_view NewUser;
+    Word LocalEntry;
+    Word Visible;
+    Word Invisible;
+    Word NewUser;
 };
 
 constexpr Vocabulary kScreenWords = {
-    "LOCAL ENTRY", "VISIBLE   LOGIN ", "INVISIBLE LOGIN ", "*NEW USER LOGIN*",
+    MakeWord("LOCAL ENTRY"), MakeWord("VISIBLE   LOGIN "), MakeWord("INVISIBLE LOGIN "),
+    MakeWord("*NEW USER LOGIN*"),
 };
-constexpr Vocabulary kReportWords = { "LOC!", "V", "I", "*" };
+constexpr Vocabulary kReportWords = { MakeWord("LOC!"), MakeWord("V"), MakeWord("I"), MakeWord("*") };
 
 const Vocabulary& WordsOf(TextVocabulary vocabulary)
 {
     return vocabulary == TextVocabulary::Screen ? kScreenWords : kReportWords;
+}
+
+// Words go into texts of at least 12 bytes; a longer word than fits is cut.
+template <size_t N>
+void StoreWord(BoundedText<N>& text, const Word& word)
+{
+    static_assert(N >= 12);
+    constexpr size_t kCopied = N < sizeof(word.Chars) ? N : sizeof(word.Chars);
+    std::memcpy(text.Chars, word.Chars, kCopied);
+    text.Length = word.Length < kCopied ? word.Length : static_cast<uint8_t>(kCopied);
 }
 
 // ---- Few-byte texts ----
@@ -37,10 +62,13 @@ const Vocabulary& WordsOf(TextVocabulary vocabulary)
 // bytes; these put them together in place, with no full-width temporary and
 // no call per piece.
 
-template <size_t N>
-void StoreWord(BoundedText<N>& text, std::string_view word)
+// Exactly N bytes, as " am " or "YES" are stored.
+template <size_t N, size_t M>
+void StoreChars(BoundedText<N>& text, const char (&chars)[M])
 {
-    Store(text, word.data(), word.size());
+    static_assert(M - 1 <= N);
+    std::memcpy(text.Chars, chars, M - 1);
+    text.Length = M - 1;
 }
 
 template <size_t N>
@@ -77,10 +105,36 @@ void StoreSlice(BoundedText<N>& text, const BoundedText<M>& source, int i, int n
     AppendSlice(text, source, i, n);
 }
 
+// Columns kColumn on of line, at most kWidth of them, as a field: one fixed
+// copy, whatever lies past the line's end falling past the field's length.
+// This is StoreSlice(field, line, kColumn, kWidth) for a field of kWidth or more.
+template <size_t kColumn, size_t kWidth, size_t N, size_t M>
+void CutColumns(BoundedText<N>& field, const BoundedText<M>& line)
+{
+    static_assert(kColumn >= 1 && kWidth <= N && kColumn - 1 + kWidth <= M);
+    std::memcpy(field.Chars, line.Chars + (kColumn - 1), kWidth);
+    size_t have = line.Length > kColumn - 1 ? line.Length - (kColumn - 1) : 0;
+    field.Length = static_cast<uint8_t>(have < kWidth ? have : kWidth);
+}
+
 // yymmdd as mm/dd/yy; short dates give short pieces.
 template <size_t N, size_t M>
 void StoreDateText(BoundedText<N>& text, const BoundedText<M>& yymmdd)
 {
+    static_assert(N >= 8 && M >= 8);
+    if (yymmdd.Length == 6) {
+        // The usual case, put together in a register: yy mm dd, two bytes
+        // each, moved to mm/dd/yy.
+        uint64_t d;
+        std::memcpy(&d, yymmdd.Chars, sizeof(d));
+        if constexpr (std::endian::native == std::endian::big) d = __builtin_bswap64(d);
+        const uint64_t kSlashes = uint64_t{'/'} << 16 | uint64_t{'/'} << 40;
+        uint64_t date = (d >> 16 & 0xFFFF) | (d >> 32 & 0xFFFF) << 24 | (d & 0xFFFF) << 48 | kSlashes;
+        if constexpr (std::endian::native == std::endian::big) date = __builtin_bswap64(date);
+        std::memcpy(text.Chars, &date, sizeof(date));
+        text.Length = sizeof(date);
+        return;
+    }
     StoreSlice(text, yymmdd, 3, 2);
     PutChar(text, '/');
     AppendSlice(text, yymmdd, 5, 2);
@@ -176,7 +230,12 @@ BoundedText<6> RecordDateKey(const KeptLine& first)
 
 // ---- Decoding ----
 
-void TwelveHourTime(const BoundedText<12>& hhmm, BoundedText<6>& time_text, BoundedText<4>& am_pm)
+namespace {
+
+// Any hhmm text, by the rules: hh:mm, its first two characters read as an
+// integer hour, the hour moved to the 12-hour clock.
+[[gnu::noinline]] void TwelveHourTimeOfAnyText(const BoundedText<12>& hhmm, BoundedText<6>& time_text,
+                                               BoundedText<4>& am_pm)
 {
     BoundedText<5> clock;  // hh:mm
     StoreSlice(clock, hhmm, 1, 2);
@@ -186,15 +245,15 @@ void TwelveHourTime(const BoundedText<12>& hhmm, BoundedText<6>& time_text, Boun
     BoundedText<2> hour_digits;
     StoreSlice(hour_digits, clock, 1, 2);
     int hour = IntegerValue(hour_digits.Chars, hour_digits.Length);
-    if (hour < 12) StoreWord(am_pm, " am ");
+    if (hour < 12) StoreChars(am_pm, " am ");
     if (hour > 12) {
         hour -= 12;
-        StoreWord(am_pm, " pm ");
+        StoreChars(am_pm, " pm ");
     }
-    if (hour == 12) StoreWord(am_pm, " pm ");
+    if (hour == 12) StoreChars(am_pm, " pm ");
     if (hour == 0) {
         hour = 12;
-        StoreWord(am_pm, " am ");
+        StoreChars(am_pm, " am ");
     }
 
     BoundedText<2> hour_text;
@@ -205,50 +264,80 @@ void TwelveHourTime(const BoundedText<12>& hhmm, BoundedText<6>& time_text, Boun
     AppendSlice(time_text, clock, 3, 3);
 }
 
+}  // namespace
+
+// Four characters with a two-digit hour, as a BBS writes them, are worked out
+// in place by the same rules; anything else takes the long way.
+void TwelveHourTime(const BoundedText<12>& hhmm, BoundedText<6>& time_text, BoundedText<4>& am_pm)
+{
+    const char* c = hhmm.Chars;
+    if (hhmm.Length < 4 || c[0] < '0' || c[0] > '9' || c[1] < '0' || c[1] > '9') {
+        TwelveHourTimeOfAnyText(hhmm, time_text, am_pm);
+        return;
+    }
+    int hour = (c[0] - '0') * 10 + (c[1] - '0');
+    bool pm = hour >= 12;
+    if (hour > 12) hour -= 12;
+    if (hour == 0) hour = 12;
+    // Hours 1 to 87: one digit gets a blank in front.
+    char tens = hour >= 10 ? static_cast<char>('0' + hour / 10) : ' ';
+    time_text.Chars[0] = tens;
+    time_text.Chars[1] = static_cast<char>('0' + hour % 10);
+    time_text.Chars[2] = ':';
+    time_text.Chars[3] = c[2];
+    time_text.Chars[4] = c[3];
+    time_text.Length = 5;
+    if (pm) StoreChars(am_pm, " pm ");
+    else StoreChars(am_pm, " am ");
+}
+
+void DecodeNameAndKind(const KeptLine& first, TextVocabulary vocabulary)
+{
+    CutColumns<18, 1>(Record.Kind, first);
+    CutColumns<20, 23>(Record.Name, first);
+    // Any other kind code keeps the text of the record decoded before.
+    if (Record.Kind.Length == 1) {
+        const Vocabulary& words = WordsOf(vocabulary);
+        switch (Record.Kind.Chars[0]) {
+        case '-': StoreWord(Texts.KindText, words.Visible); break;
+        case '+': StoreWord(Texts.KindText, words.Invisible); break;
+        case '*': StoreWord(Texts.KindText, words.NewUser); break;
+        default: break;
+        }
+    }
+}
+
 void DecodeRecord(const KeptLine& first, const KeptLine& second, TextVocabulary vocabulary)
 {
     LogRecord& r = Record;
-    StoreSlice(r.AnsiFlag, first, 1, 1);
-    StoreSlice(r.LoginDate, first, 3, 6);
-    StoreSlice(r.LoginTime, first, 10, 4);
-    StoreSlice(r.Speed, first, 15, 2);
-    StoreSlice(r.Kind, first, 18, 1);
-    StoreSlice(r.Name, first, 20, 255);
-    StoreSlice(r.LogoffDate, second, 3, 6);
-    StoreSlice(r.LogoffTime, second, 10, 4);
-
-    const Vocabulary& words = WordsOf(vocabulary);
     RecordTexts& t = Texts;
+    CutColumns<1, 1>(r.AnsiFlag, first);
+    CutColumns<3, 6>(r.LoginDate, first);
+    CutColumns<10, 4>(r.LoginTime, first);
+    CutColumns<15, 2>(r.Speed, first);
+    DecodeNameAndKind(first, vocabulary);
+    CutColumns<3, 6>(r.LogoffDate, second);
+    CutColumns<10, 4>(r.LogoffTime, second);
+
     // A record line always starts with "Y" or "N"; other flags leave the text as it was.
-    if (Equal(r.AnsiFlag, "Y")) StoreWord(t.AnsiText, "YES");
-    if (Equal(r.AnsiFlag, "N")) StoreWord(t.AnsiText, "NO ");
+    if (r.AnsiFlag.Length == 1 && r.AnsiFlag.Chars[0] == 'Y') StoreChars(t.AnsiText, "YES");
+    if (r.AnsiFlag.Length == 1 && r.AnsiFlag.Chars[0] == 'N') StoreChars(t.AnsiText, "NO ");
 
     StoreDateText(t.LoginDateText, r.LoginDate);
     BoundedText<12> login_time;
-    StoreSlice(login_time, r.LoginTime, 1, 4);
+    CutColumns<1, 4>(login_time, r.LoginTime);
     TwelveHourTime(login_time, t.LoginTimeText, t.LoginAmPm);
 
-    StoreSlice(t.SpeedText, r.Speed, 1, 2);
-    PutBytes(t.SpeedText, "00", 2);
-    if (Equal(r.Speed, " L")) StoreWord(t.SpeedText, words.LocalEntry);
+    // The speed and "00"; exactly " L" is the local-entry word instead.
+    std::memcpy(t.SpeedText.Chars, r.Speed.Chars, sizeof(r.Speed.Chars));
+    t.SpeedText.Chars[r.Speed.Length] = '0';
+    t.SpeedText.Chars[r.Speed.Length + 1] = '0';
+    t.SpeedText.Length = static_cast<uint8_t>(r.Speed.Length + 2);
+    if (Equal(r.Speed, " L")) StoreWord(t.SpeedText, WordsOf(vocabulary).LocalEntry);
 
-    // Any other kind code keeps the text of the record decoded before.
-    if (Equal(r.Kind, "-")) StoreWord(t.KindText, words.Visible);
-    if (Equal(r.Kind, "+")) StoreWord(t.KindText, words.Invisible);
-    if (Equal(r.Kind, "*")) StoreWord(t.KindText, words.NewUser);
-
-    Store(t.NameText, r.Name);
+    std::memcpy(t.NameText.Chars, r.Name.Chars, sizeof(r.Name.Chars));
+    t.NameText.Length = r.Name.Length;
 
     StoreDateText(t.LogoffDateText, r.LogoffDate);
     TwelveHourTime(r.LogoffTime, t.LogoffTimeText, t.LogoffAmPm);
-}
-
-// ---- Name test ----
-
-bool NameSelected(const BoundedText<23>& user_name)
-{
-    BoundedText<23> match;
-    Store(match, user_name);
-    if (Equal(match, "*")) Store(match, Record.Name);
-    return Equal(match, Record.Name);
 }

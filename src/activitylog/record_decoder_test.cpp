@@ -1,6 +1,8 @@
 // Tests of record recognition, field decoding, the 12-hour clock and the name test.
 #include "activitylog/activity_log.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +53,37 @@ TEST_F(RecordDecoderTest, DateKeyIsColumnsThreeToEight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(c.key, AsString(RecordDateKey(Kept(c.line))));
+    }
+}
+
+// The window test compares keys as numbers; they must order as the texts do.
+TEST_F(RecordDecoderTest, DateKeyOrdersAsItsText) {
+    const std::string keys[] = {
+        "", "0", "00", "000000", "000131", "8803", "88031", "880315", "880316", "881", "991231",
+        "999999", " 88031", "x88031", "\x80" "80315", "\xff", std::string("88\0" "315", 6),
+    };
+    for (const std::string& a : keys) {
+        for (const std::string& b : keys) {
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(a) << " against " << testing::PrintToString(b));
+            BoundedText<12> ka, kb;
+            Store(ka, a.data(), a.size());
+            Store(kb, b.data(), b.size());
+            int by_text = Compare(ka, kb);
+            uint64_t oa = DateKeyOrder(ka), ob = DateKeyOrder(kb);
+            EXPECT_EQ(by_text < 0, oa < ob);
+            EXPECT_EQ(by_text == 0, oa == ob);
+        }
+    }
+    // A record's order is that of its key, whatever lies past the key's columns.
+    const char* const lines[] = {
+        "Y 880315 2105 24 - JOHN SMITH", "Y 8803", "Y ", "Y", "N x88031599", "N \xff" "88031",
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        KeptLine first = Kept(line);
+        BoundedText<12> key;
+        Store(key, RecordDateKey(first));
+        EXPECT_EQ(DateKeyOrder(key), RecordDateOrder(first));
     }
 }
 
@@ -156,6 +189,21 @@ TEST_F(RecordDecoderTest, TextsInBothVocabularies) {
     }
 }
 
+// The record loop decodes only the name and the kind of a record whose name
+// is not selected; that alone carries the kind over and serves the name test.
+TEST_F(RecordDecoderTest, NameAndKindAloneServeTheNameTestAndTheCarriedKind) {
+    BoundedText<23> smith;
+    Store(smith, "JOHN SMITH");
+    DecodeNameAndKind(Kept("Y 880315 2105 24 + SYSOP"), TextVocabulary::Report);
+    EXPECT_FALSE(NameSelected(smith));
+    EXPECT_EQ("I", AsString(Texts.KindText));
+    DecodeNameAndKind(Kept("Y 880315 2105 24 ? JOHN SMITH"), TextVocabulary::Report);
+    EXPECT_TRUE(NameSelected(smith));
+    DecodeRecord(Kept("Y 880315 2105 24 ? JOHN SMITH"), Kept("  880315 2140"), TextVocabulary::Report);
+    EXPECT_EQ("I", AsString(Texts.KindText));
+    EXPECT_EQ("JOHN SMITH", AsString(Texts.NameText));
+}
+
 TEST_F(RecordDecoderTest, UnknownKindKeepsTheTextOfTheRecordDecodedBefore) {
     struct Step { const char* first; TextVocabulary vocabulary; const char* kind; };
     const TextVocabulary S = TextVocabulary::Screen, R = TextVocabulary::Report;
@@ -211,6 +259,10 @@ TEST_F(RecordDecoderTest, TwelveHourTimes) {
         { "7",    "12",    " am " },  // "7:" is not a number either
         { "",     "12",    " am " },
         { "0930 and more", " 9:30", " am " },  // only four characters are read
+        { "1000", "10:00", " am " },
+        { "0100", " 1:00", " am " },
+        { "12ab", "12:ab", " pm " },  // the minutes are copied as they stand
+        { "0x30", "12:30", " am " },  // "0x" is not a number
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hhmm);

@@ -14,11 +14,15 @@
 namespace {
 
 constexpr size_t kBlockSize = 128;
+// A record line is put together in the buffer behind what it holds; the room
+// behind the block takes the longest line with every piece copied at its full
+// capacity. Only the first kBlockSize bytes ever form a block.
+constexpr size_t kLineRoom = 256;
 
 struct ReportFile {
     int    Handle = -1;
-    char   Buffer[kBlockSize];
-    size_t Used = 0;
+    char   Buffer[kBlockSize + kLineRoom];
+    size_t Used = 0;   // below kBlockSize between statements
 };
 ReportFile Report;
 
@@ -37,7 +41,7 @@ void WriteBytes(const char* bytes, size_t count, ErrorPlace place)
     while (count > 0) {
         size_t room = kBlockSize - Report.Used;
         size_t take = count < room ? count : room;
-        for (size_t i = 0; i < take; ++i) Report.Buffer[Report.Used + i] = bytes[i];
+        std::memcpy(Report.Buffer + Report.Used, bytes, take);
         Report.Used += take;
         bytes += take;
         count -= take;
@@ -59,6 +63,22 @@ void WriteText(const char* text, ErrorPlace place)
 void WriteLineEnd(ErrorPlace place)
 {
     WriteBytes("\r\n", 2, place);
+}
+
+// Each piece of a record line is copied at its full capacity, with one
+// fixed-size copy, and only its length counts.
+template <size_t N>
+char* Put(char* at, const BoundedText<N>& t)
+{
+    std::memcpy(at, t.Chars, N);
+    return at + t.Length;
+}
+
+template <size_t M>
+char* Put(char* at, const char (&text)[M])
+{
+    std::memcpy(at, text, M - 1);
+    return at + (M - 1);
 }
 
 void ShowNotice()
@@ -110,28 +130,46 @@ void StartReport()
     WriteLineEnd(kPlaceWriteHeader);
 }
 
+// The line is put together right in the buffer and then its full blocks go
+// out: the same bytes reach the disk in the same blocks as piece by piece,
+// and a failed block ends the run at this statement either way.
 void WriteReportLine()
 {
     const RecordTexts& t = Texts;
-    const ErrorPlace p = kPlaceWriteLine;
-    WriteText(t.LoginDateText, p);
-    WriteText("[", p);
-    WriteText(t.LoginTimeText, p);
-    WriteText(t.LoginAmPm, p);
-    WriteText("] - ", p);
-    WriteText(t.LogoffDateText, p);
-    WriteText("[", p);
-    WriteText(t.LogoffTimeText, p);
-    WriteText(t.LogoffAmPm, p);
-    WriteText("] ", p);
-    WriteText(t.KindText, p);
-    WriteText(" = ", p);
-    WriteText(t.SpeedText, p);
-    WriteText(" <", p);
-    WriteText(t.AnsiText, p);
-    WriteText("> ", p);
-    WriteText(t.NameText, p);
-    WriteLineEnd(p);
+    // Every text at its longest and the 17 bytes between them: shorter than a
+    // block, so a line fills one block at most.
+    constexpr size_t kLongestLine = sizeof(t.LoginDateText.Chars) + sizeof(t.LoginTimeText.Chars) +
+        sizeof(t.LoginAmPm.Chars) + sizeof(t.LogoffDateText.Chars) + sizeof(t.LogoffTimeText.Chars) +
+        sizeof(t.LogoffAmPm.Chars) + sizeof(t.KindText.Chars) + sizeof(t.SpeedText.Chars) +
+        sizeof(t.AnsiText.Chars) + sizeof(t.NameText.Chars) + 17;
+    static_assert(kLongestLine <= kBlockSize && kLongestLine <= kLineRoom);
+    char* const start = Report.Buffer + Report.Used;
+    char* at = start;
+    at = Put(at, t.LoginDateText);
+    at = Put(at, "[");
+    at = Put(at, t.LoginTimeText);
+    at = Put(at, t.LoginAmPm);
+    at = Put(at, "] - ");
+    at = Put(at, t.LogoffDateText);
+    at = Put(at, "[");
+    at = Put(at, t.LogoffTimeText);
+    at = Put(at, t.LogoffAmPm);
+    at = Put(at, "] ");
+    at = Put(at, t.KindText);
+    at = Put(at, " = ");
+    at = Put(at, t.SpeedText);
+    at = Put(at, " <");
+    at = Put(at, t.AnsiText);
+    at = Put(at, "> ");
+    at = Put(at, t.NameText);
+    at = Put(at, "\r\n");
+    size_t used = Report.Used + static_cast<size_t>(at - start);
+    if (used >= kBlockSize) {
+        WriteBlock(kBlockSize, kPlaceWriteLine);
+        used -= kBlockSize;
+        std::memmove(Report.Buffer, Report.Buffer + kBlockSize, used);
+    }
+    Report.Used = used;
 }
 
 void CloseReport()

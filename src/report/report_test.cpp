@@ -312,6 +312,28 @@ TEST_F(ReportTest, LogIsOpenedOnlyForReadingAndOnlyTheReportIsCreated)
               Disk());
 }
 
+// A record in the window is decoded whether or not its name is selected, so
+// its kind text is what a later record with an unknown kind code repeats; a
+// record outside the window is not decoded at all.
+TEST_F(ReportTest, KindTextCarriesOverFromEveryRecordInTheWindow)
+{
+    FakeDisk[kLogName] =
+        "Y 880302 0800 24 - JOHN SMITH\r\n  880302 0815\r\n"
+        "Y 880303 0800 24 + SYSOP\r\n  880303 0815\r\n"        // not selected, yet it sets "I"
+        "Y 880401 0800 24 * JOHN SMITH\r\n  880401 0815\r\n"   // past the window: leaves "I"
+        "Y 880304 0800 24 ? JOHN SMITH\r\n  880304 0815\r\n";
+    ResetActivityLog();
+    Settle({ "-F", "03/01/88", "-T", "04/01/88", "[MARCH.TXT]", "-U", "JOHN", "SMITH" });
+    OpenActivityLog();
+    StartReport();
+    RunRecordLoop();
+    CloseReport();
+    EXPECT_EQ(Header("03/01/88", "04/01/88", "JOHN SMITH") +
+                  Lines({ "03/02/88[ 8:00 am ] - 03/02/88[ 8:15 am ] V = 2400 <YES> JOHN SMITH",
+                          "03/04/88[ 8:00 am ] - 03/04/88[ 8:15 am ] I = 2400 <YES> JOHN SMITH" }),
+              Disk());
+}
+
 // ---- Failures ----
 
 using ReportDeathTest = ReportTest;

@@ -1,6 +1,7 @@
 // Run control: start-up order, the record loop, the end of the run.
 #include "run.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include "activitylog/activity_log.h"
 #include "console/console.h"
@@ -42,16 +43,20 @@ void EndRun()
 void RunRecordLoop()
 {
     const TextVocabulary vocabulary = ReportMode() ? TextVocabulary::Report : TextVocabulary::Screen;
-    while (!AtEndOfLog()) {
-        LogLine line = ReadLogLine();
-        if (!IsRecordStart(line)) continue;
-        KeptLine first, second;
-        Store(first, line);
-        Store(second, ReadSecondLine());
-        BoundedText<6> key = RecordDateKey(first);
-        if (Compare(key, Settings.FromKey) < 0 || Compare(key, Settings.ToKey) >= 0) continue;
-        DecodeRecord(first, second, vocabulary);
+    // The window test runs for every record of the log: two integer comparisons.
+    const uint64_t from_key = DateKeyOrder(Settings.FromKey);
+    const uint64_t to_key = DateKeyOrder(Settings.ToKey);
+    KeptLine first, second;
+    // Lines that start no record are passed over without being read out.
+    while (ReadNextRecord(first, second)) {
+        uint64_t key = RecordDateOrder(first);
+        if (key < from_key || key >= to_key) continue;
+        // Of a record that fails the name test only its kind text can ever
+        // show, in a later record with an unknown kind code; so the name and
+        // the kind are decoded first and the rest for a selected record only.
+        DecodeNameAndKind(first, vocabulary);
         if (!NameSelected(Settings.UserName)) continue;
+        DecodeRecord(first, second, vocabulary);
         if (vocabulary == TextVocabulary::Report)
             WriteReportLine();
         else

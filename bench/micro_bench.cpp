@@ -1,0 +1,274 @@
+// Microbenchmarks of the record loop's pieces: reading lines, reading records
+// with their date keys, decoding a record and writing its report line, all
+// through in-memory files.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "activitylog/activity_log.h"
+#include "common/files.h"
+#include "console/console.h"
+#include "console/terminal.h"
+#include "report/report.h"
+#include "settings/search_settings.h"
+
+namespace {
+
+// ---- An in-memory log ----
+
+constexpr int kLogHandle = 3;
+constexpr int kReportHandle = 4;
+constexpr size_t kLogBytes = 8 << 20;
+
+std::string LogText;
+size_t LogServed = 0;
+size_t ReportBytes = 0;
+
+const char* const kNames[] = {
+    "SYSOP", "JOHN SMITH", "MARY JONES", "PETER VAN DYKE", "ALEXANDRA CONSTANTINOPOLOUS",
+    "TOM O'BRIEN", "LISA GREEN", "KAREN HILL", "ED KING", "STEVE MACGILLICUDDY-SMYTHE",
+};
+const char* const kActivities[] = {
+    "  Read 4 messages", "  Downloaded GAMES.ARC", "  Paged the sysop", "  Posted in conference 3",
+    "  Uploaded QMODEM.ZIP - the latest version, with docs, sources and a sample configuration",
+    "  Left a message for JOHN SMITH", "  Time limit reached",
+};
+const char* const kSpeeds[] = { "03", "12", "24", "24", "96", " L", "14" };
+const char kKinds[] = "-+-*--+-";
+
+uint32_t Random = 12345;
+uint32_t Below(uint32_t n)
+{
+    Random = Random * 1103515245u + 12345u;
+    return (Random >> 8) % n;
+}
+
+std::string TwoDigits(uint32_t v)
+{
+    return { static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10) };
+}
+
+// A record's two lines, without line ends.
+void MakeRecord(std::string& first, std::string& second)
+{
+    std::string date = TwoDigits(80 + Below(20)) + TwoDigits(1 + Below(12)) + TwoDigits(1 + Below(28));
+    first = std::string(Below(2) ? "Y " : "N ") + date + " " + TwoDigits(Below(24)) + TwoDigits(Below(60)) + " " +
+            kSpeeds[Below(7)] + " " + kKinds[Below(8)] + " " + kNames[Below(10)];
+    second = "  " + date + " " + TwoDigits(Below(24)) + TwoDigits(Below(60));
+}
+
+void MakeLog()
+{
+    if (!LogText.empty()) return;
+    std::string first, second;
+    while (LogText.size() < kLogBytes) {
+        MakeRecord(first, second);
+        LogText += first + "\r\n" + second + "\r\n";
+        for (uint32_t n = Below(4); n > 0; --n) LogText += std::string(kActivities[Below(7)]) + "\r\n";
+    }
+}
+
+int FakeOpenRead(const char*, int* handle)
+{
+    LogServed = 0;
+    *handle = kLogHandle;
+    return 0;
+}
+
+int FakeRead(int, char* buffer, size_t capacity, size_t* got)
+{
+    size_t n = std::min(capacity, LogText.size() - LogServed);
+    LogText.copy(buffer, n, LogServed);
+    LogServed += n;
+    *got = n;
+    return 0;
+}
+
+int FakeCreate(const char*, int* handle)
+{
+    *handle = kReportHandle;
+    return 0;
+}
+
+int FakeWrite(int, const char* bytes, size_t count, size_t* written)
+{
+    benchmark::DoNotOptimize(bytes);
+    ReportBytes += count;
+    *written = count;
+    return 0;
+}
+
+int FakeClose(int)
+{
+    return 0;
+}
+
+int FakeIsSameFile(int, const char*, bool* same)
+{
+    *same = false;
+    return 0;
+}
+
+// The report notice goes nowhere.
+int FakeTerminalWrite(const char*, size_t)
+{
+    return 0;
+}
+
+void UseFakeFiles()
+{
+    MakeLog();
+    Files = { FakeOpenRead, FakeCreate, FakeRead, FakeWrite, FakeClose, FakeIsSameFile };
+    Terminal.Write = FakeTerminalWrite;
+}
+
+size_t LineCount()
+{
+    return static_cast<size_t>(std::count(LogText.begin(), LogText.end(), '\r'));
+}
+
+// ---- Reading ----
+
+void BM_ReadLogLine(benchmark::State& state)
+{
+    UseFakeFiles();
+    for (auto _ : state) {
+        ResetActivityLog();
+        OpenActivityLog();
+        while (!AtEndOfLog()) {
+            LogLine line = ReadLogLine();
+            benchmark::DoNotOptimize(line);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * LogText.size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * LineCount()));
+}
+BENCHMARK(BM_ReadLogLine);
+
+// Records outside the date window, found line by line: each record start
+// takes its second line and gives up its date key, and nothing is decoded.
+// BM_ReadNextRecord does the same work the way the record loop does it.
+void BM_ReadRecordKeysLineByLine(benchmark::State& state)
+{
+    UseFakeFiles();
+    for (auto _ : state) {
+        ResetActivityLog();
+        OpenActivityLog();
+        while (!AtEndOfLog()) {
+            LogLine line = ReadLogLine();
+            if (!IsRecordStart(line)) continue;
+            KeptLine first, second;
+            Store(first, line);
+            Store(second, ReadSecondLine());
+            BoundedText<6> key = RecordDateKey(first);
+            benchmark::DoNotOptimize(key);
+            benchmark::DoNotOptimize(second);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * LogText.size()));
+}
+BENCHMARK(BM_ReadRecordKeysLineByLine);
+
+// The walk of the record loop: lines that start no record are passed over,
+// each record's two lines are read at once and give up the date key.
+void BM_ReadNextRecord(benchmark::State& state)
+{
+    UseFakeFiles();
+    for (auto _ : state) {
+        ResetActivityLog();
+        OpenActivityLog();
+        KeptLine first, second;
+        while (ReadNextRecord(first, second)) {
+            uint64_t key = RecordDateOrder(first);
+            benchmark::DoNotOptimize(key);
+            benchmark::DoNotOptimize(second);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * LogText.size()));
+}
+BENCHMARK(BM_ReadNextRecord);
+
+// ---- Decoding and writing ----
+
+constexpr size_t kRecordPairs = 256;
+KeptLine Firsts[kRecordPairs];
+KeptLine Seconds[kRecordPairs];
+
+void MakeRecordPairs()
+{
+    std::string first, second;
+    for (size_t i = 0; i < kRecordPairs; ++i) {
+        MakeRecord(first, second);
+        Store(Firsts[i], first.data(), first.size());
+        Store(Seconds[i], second.data(), second.size());
+    }
+}
+
+void BM_DecodeRecord(benchmark::State& state)
+{
+    MakeRecordPairs();
+    const TextVocabulary vocabulary = state.range(0) ? TextVocabulary::Screen : TextVocabulary::Report;
+    size_t i = 0;
+    for (auto _ : state) {
+        DecodeRecord(Firsts[i], Seconds[i], vocabulary);
+        benchmark::DoNotOptimize(Texts);
+        i = (i + 1) % kRecordPairs;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_DecodeRecord)->ArgName("screen")->Arg(0)->Arg(1);
+
+// The report line of one decoded record, over and over, into the 128-byte buffer; every block
+// goes to a write that only counts its bytes.
+void BM_WriteReportLine(benchmark::State& state)
+{
+    UseFakeFiles();
+    MakeRecordPairs();
+    ResetConsole();
+    ResetActivityLog();
+    ResetReport();
+    Settings = SearchSettings{};
+    Store(Settings.ReportName, "BENCH.RPT");
+    Store(Settings.FromDate, "**/**/**");
+    Store(Settings.ToDate, "**/**/**");
+    Store(Settings.UserName, "*");
+    OpenActivityLog();
+    StartReport();
+    DecodeRecord(Firsts[1], Seconds[1], TextVocabulary::Report);
+    ReportBytes = 0;
+    for (auto _ : state) WriteReportLine();
+    ResetReport();
+    state.SetBytesProcessed(static_cast<int64_t>(ReportBytes));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_WriteReportLine);
+
+// A record in the window: decoded and written, as the every-record report does.
+void BM_DecodeAndWrite(benchmark::State& state)
+{
+    UseFakeFiles();
+    MakeRecordPairs();
+    ResetConsole();
+    ResetActivityLog();
+    ResetReport();
+    Settings = SearchSettings{};
+    Store(Settings.ReportName, "BENCH.RPT");
+    Store(Settings.UserName, "*");
+    OpenActivityLog();
+    StartReport();
+    size_t i = 0;
+    for (auto _ : state) {
+        DecodeRecord(Firsts[i], Seconds[i], TextVocabulary::Report);
+        WriteReportLine();
+        i = (i + 1) % kRecordPairs;
+    }
+    ResetReport();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_DecodeAndWrite);
+
+}  // namespace
+
+BENCHMARK_MAIN();
