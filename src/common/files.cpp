@@ -14,7 +14,7 @@ int UnixOpenRead(const char* name, int* handle)
     do fd = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return errno;
-    // A text file that is a directory fails at open on DOS; fail here too.
+    // A directory is no text file: refuse it at the open, not at the first read.
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         close(fd);
