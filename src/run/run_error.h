@@ -7,14 +7,12 @@
 enum ErrorPlace : uint32_t {
     kPlaceOpenLog        = 0x0100'0010,
     kPlaceReadLog        = 0x0100'0020,
-    kPlaceCloseLog       = 0x0100'0030,
     kPlaceReportIsLog    = 0x0200'0008,
     kPlaceCreateReport   = 0x0200'0010,
     kPlaceWriteHeader    = 0x0200'0020,
     kPlaceWriteLine      = 0x0200'0030,
     kPlaceCloseReport    = 0x0200'0040,
     kPlaceConsoleWrite   = 0x0300'0010,
-    kPlaceConsoleStart   = 0x0300'0020,
 };
 
 /// Shuts the console down, prints "Runtime error NNN at SSSS:OOOO." on
