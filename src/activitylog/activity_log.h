@@ -77,23 +77,38 @@ inline uint64_t DateKeyOrder(const BoundedText<12>& key)
     return order << 16 | (key.Length < 6 ? key.Length : 6u);
 }
 
-/// DateKeyOrder(RecordDateKey(first)). Inline, since every record of the log
-/// takes it, and taken from the line as one load.
-inline uint64_t RecordDateOrder(const KeptLine& first)
+/// DateKeyOrder of the date key (columns 3-8) of a record's kept first line,
+/// given as its bytes and its kept length; at least 10 bytes must be readable.
+/// Inline, since every record of the log takes it, and taken as one load.
+inline uint64_t LineDateOrder(const char* first, size_t length)
 {
     uint64_t columns;  // columns 3-10
-    std::memcpy(&columns, first.Chars + 2, sizeof(columns));
+    std::memcpy(&columns, first + 2, sizeof(columns));
     if constexpr (std::endian::native == std::endian::little) columns = __builtin_bswap64(columns);
-    size_t length = first.Length > 2 ? first.Length - 2u : 0;
+    length = length > 2 ? length - 2u : 0;
     if (length > 6) length = 6;
     // What lies past the line's end is not part of the key.
     uint64_t kept = length == 0 ? 0 : ~uint64_t{0} << (64 - 8 * length);
     return (columns & kept) | length;
 }
 
+/// DateKeyOrder(RecordDateKey(first)).
+inline uint64_t RecordDateOrder(const KeptLine& first)
+{
+    return LineDateOrder(first.Chars, first.Length);
+}
+
 /// The part of DecodeRecord that the name test and the records after need:
 /// Record.Kind, Record.Name and the kind text they may carry over.
 void DecodeNameAndKind(const KeptLine& first, TextVocabulary vocabulary);
+/// True for the kind codes that set the kind text; any other keeps the text
+/// of the record decoded before.
+inline bool KnownKindCode(char code)
+{
+    return code == '-' || code == '+' || code == '*';
+}
+/// Sets the kind text of a known kind code, as decoding its record would.
+void DecodeKindCode(char code, TextVocabulary vocabulary);
 /// Fills Record and Texts from a record's two kept lines.
 void DecodeRecord(const KeptLine& first, const KeptLine& second, TextVocabulary vocabulary);
 /// The 12-hour text and suffix of a raw hhmm time.
@@ -104,13 +119,66 @@ inline bool NameSelected(const BoundedText<23>& user_name)
 {
     // A lone "*" is replaced by the record's own name, which always matches.
     if (user_name.Length == 1 && user_name.Chars[0] == '*') return true;
-    // Byte by byte: most names differ in their length or their first bytes.
     const BoundedText<23>& name = Record.Name;
-    if (user_name.Length != name.Length) return false;
-    for (size_t i = 0; i < name.Length; ++i)
-        if (user_name.Chars[i] != name.Chars[i]) return false;
-    return true;
+    return user_name.Length == name.Length && std::memcmp(user_name.Chars, name.Chars, name.Length) == 0;
 }
+
+/// A user name made ready for the name test on lines in place: its bytes as
+/// three words of 8, with masks that keep only the name's bytes.
+struct NamePattern {
+    bool     AnyName = false;   // a lone "*"
+    size_t   Length = 0;
+    uint64_t Words[3] = {};
+    uint64_t Masks[3] = {};
+};
+
+/// The pattern of user_name.
+inline NamePattern MakeNamePattern(const BoundedText<23>& user_name)
+{
+    NamePattern p;
+    p.AnyName = user_name.Length == 1 && user_name.Chars[0] == '*';
+    p.Length = user_name.Length;
+    char bytes[24] = {}, masks[24] = {};
+    std::memcpy(bytes, user_name.Chars, user_name.Length);
+    std::memset(masks, 0xFF, user_name.Length);
+    std::memcpy(p.Words, bytes, sizeof(p.Words));
+    std::memcpy(p.Masks, masks, sizeof(p.Masks));
+    return p;
+}
+
+/// NameSelected for the record whose kept first line this is, without
+/// decoding it: the name is columns 20-42. At least 43 bytes must be readable.
+inline bool LineNameSelected(const char* first, size_t length, const NamePattern& user_name)
+{
+    if (user_name.AnyName) return true;
+    size_t name_length = length > 19 ? length - 19 : 0;
+    if (name_length > 23) name_length = 23;
+    // Compared whole, without a branch to guess wrong: the bytes past the
+    // name's length are masked out, and then the lengths must be equal.
+    uint64_t differ = 0;
+    for (size_t k = 0; k < 3; ++k) {
+        uint64_t have;
+        std::memcpy(&have, first + 19 + 8 * k, sizeof(have));
+        differ |= (have ^ user_name.Words[k]) & user_name.Masks[k];
+    }
+    return (differ | (name_length ^ user_name.Length)) == 0;
+}
+
+/// What the record loop selects: the date window, from (inclusive) to
+/// (exclusive) as DateKeyOrder values, and the user name; the kind texts of
+/// the records it passes are those of Vocabulary.
+struct RecordSelection {
+    uint64_t       FromOrder = 0;
+    uint64_t       ToOrder = 0;
+    NamePattern    UserName;
+    TextVocabulary Vocabulary = TextVocabulary::Screen;
+};
+
+/// The record loop's walk up to its next selected record: records outside
+/// the window are passed, records in it whose name is not selected give only
+/// their kind text (DecodeNameAndKind); then the selected record's kept lines
+/// are read as ReadNextRecord reads them. False at the end of the log.
+bool ReadNextSelectedRecord(const RecordSelection& selection, KeptLine& first, KeptLine& second);
 /// Forgets the carried-over kind text, the decoded record and the read position,
 /// without closing the log (tests, fuzzing).
 void ResetActivityLog();

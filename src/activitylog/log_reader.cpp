@@ -1,5 +1,6 @@
 // Activity log reading: OpenActivityLog, AtEndOfLog, ReadLogLine, ReadSecondLine,
-// ReadNextRecord, UseBaselineMaps, CloseActivityLog, ResetActivityLog.
+// ReadNextRecord, ReadNextSelectedRecord, UseBaselineMaps, CloseActivityLog,
+// ResetActivityLog.
 #include "activitylog/activity_log.h"
 
 #include <bit>
@@ -465,6 +466,62 @@ bool ReadNextRecord(KeptLine& first, KeptLine& second)
         }
     }
     return ReadNextRecordAcrossBlocks(first, second);
+}
+
+namespace {
+
+// The window and name tests of the record loop on a record's kept first line,
+// wherever it lies; a record in the window whose name is not selected leaves
+// its known kind code in carried.
+inline bool Selected(const RecordSelection& selection, const char* first, size_t length, char& carried)
+{
+    uint64_t key = LineDateOrder(first, length);
+    if (key < selection.FromOrder || key >= selection.ToOrder) return false;
+    if (LineNameSelected(first, length, selection.UserName)) return true;
+    char code = first[17];
+    carried = length >= 18 && KnownKindCode(code) ? code : carried;
+    return false;
+}
+
+}  // namespace
+
+// ReadNextRecord, with the tests of the record loop made on the bytes in the
+// block, so that a record that is passed is never copied; the kind text that
+// the passed records carry over is set once, on the way out.
+bool ReadNextSelectedRecord(const RecordSelection& selection, KeptLine& first, KeptLine& second)
+{
+    constexpr size_t kKept = sizeof(first.Chars);
+    char carried = 0;
+    bool found = false;
+    for (;;) {
+        size_t start = Log.Pos;
+        const size_t end = Log.End;
+        if (start >= end || !StartsRecord(LogBuffer[start])) start = NextListedStart(start + 1);
+        if (start < end) {
+            uint64_t crs = MarksFrom(CrMap, start);
+            uint64_t later_crs = crs & (crs - 1);
+            if (later_crs != 0) {
+                const char* line = LogBuffer + start;
+                size_t first_end = start + static_cast<size_t>(std::countr_zero(crs));
+                size_t second_end = start + static_cast<size_t>(std::countr_zero(later_crs));
+                size_t length = first_end - start;
+                Log.Pos = second_end;
+                if (!Selected(selection, line, length < kKept ? length : kKept, carried)) continue;
+                size_t next = first_end + 1 + (LogBuffer[first_end + 1] == kLineFeed ? 1 : 0);
+                KeepFirstLineBytes(first, line, length);
+                KeepRecordBytes(second, LogBuffer + next, second_end - next);
+                found = true;
+                break;
+            }
+        }
+        if (!ReadNextRecordAcrossBlocks(first, second)) break;
+        if (Selected(selection, first.Chars, first.Length, carried)) {
+            found = true;
+            break;
+        }
+    }
+    if (carried != 0) DecodeKindCode(carried, selection.Vocabulary);
+    return found;
 }
 
 void UseBaselineMaps(bool baseline)

@@ -1,5 +1,5 @@
-// Activity log records: Record, Texts, IsRecordStart, RecordDateKey, DecodeNameAndKind,
-// DecodeRecord, TwelveHourTime (NameSelected is inline in the header).
+// Activity log records: Record, Texts, IsRecordStart, RecordDateKey, DecodeKindCode,
+// DecodeNameAndKind, DecodeRecord, TwelveHourTime (NameSelected is inline in the header).
 #include "activitylog/activity_log.h"
 
 #include <bit>
@@ -291,20 +291,23 @@ void TwelveHourTime(const BoundedText<12>& hhmm, BoundedText<6>& time_text, Boun
     else StoreChars(am_pm, " am ");
 }
 
+void DecodeKindCode(char code, TextVocabulary vocabulary)
+{
+    const Vocabulary& words = WordsOf(vocabulary);
+    switch (code) {
+    case '-': StoreWord(Texts.KindText, words.Visible); break;
+    case '+': StoreWord(Texts.KindText, words.Invisible); break;
+    case '*': StoreWord(Texts.KindText, words.NewUser); break;
+    default: break;
+    }
+}
+
 void DecodeNameAndKind(const KeptLine& first, TextVocabulary vocabulary)
 {
     CutColumns<18, 1>(Record.Kind, first);
     CutColumns<20, 23>(Record.Name, first);
     // Any other kind code keeps the text of the record decoded before.
-    if (Record.Kind.Length == 1) {
-        const Vocabulary& words = WordsOf(vocabulary);
-        switch (Record.Kind.Chars[0]) {
-        case '-': StoreWord(Texts.KindText, words.Visible); break;
-        case '+': StoreWord(Texts.KindText, words.Invisible); break;
-        case '*': StoreWord(Texts.KindText, words.NewUser); break;
-        default: break;
-        }
-    }
+    if (Record.Kind.Length == 1) DecodeKindCode(Record.Kind.Chars[0], vocabulary);
 }
 
 void DecodeRecord(const KeptLine& first, const KeptLine& second, TextVocabulary vocabulary)

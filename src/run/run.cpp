@@ -42,22 +42,20 @@ void EndRun()
 
 void RunRecordLoop()
 {
-    const TextVocabulary vocabulary = ReportMode() ? TextVocabulary::Report : TextVocabulary::Screen;
+    RecordSelection selection;
+    selection.Vocabulary = ReportMode() ? TextVocabulary::Report : TextVocabulary::Screen;
     // The window test runs for every record of the log: two integer comparisons.
-    const uint64_t from_key = DateKeyOrder(Settings.FromKey);
-    const uint64_t to_key = DateKeyOrder(Settings.ToKey);
+    selection.FromOrder = DateKeyOrder(Settings.FromKey);
+    selection.ToOrder = DateKeyOrder(Settings.ToKey);
+    selection.UserName = MakeNamePattern(Settings.UserName);
+    // Of a record in the window that fails the name test only its kind text
+    // can ever show, in a later record with an unknown kind code; so the
+    // reader passes such records and the records outside the window in its
+    // buffer, and only a selected record is decoded.
     KeptLine first, second;
-    // Lines that start no record are passed over without being read out.
-    while (ReadNextRecord(first, second)) {
-        uint64_t key = RecordDateOrder(first);
-        if (key < from_key || key >= to_key) continue;
-        // Of a record that fails the name test only its kind text can ever
-        // show, in a later record with an unknown kind code; so the name and
-        // the kind are decoded first and the rest for a selected record only.
-        DecodeNameAndKind(first, vocabulary);
-        if (!NameSelected(Settings.UserName)) continue;
-        DecodeRecord(first, second, vocabulary);
-        if (vocabulary == TextVocabulary::Report)
+    while (ReadNextSelectedRecord(selection, first, second)) {
+        DecodeRecord(first, second, selection.Vocabulary);
+        if (selection.Vocabulary == TextVocabulary::Report)
             WriteReportLine();
         else
             ShowRecordCard();
