@@ -190,6 +190,34 @@ void BM_ReadNextRecord(benchmark::State& state)
 }
 BENCHMARK(BM_ReadNextRecord);
 
+// The record loop's walk to its selected records, for a one-month window
+// (argument 0) and for one user (1): the tests run on the bytes in place.
+void BM_ReadNextSelectedRecord(benchmark::State& state)
+{
+    UseFakeFiles();
+    BoundedText<12> from, to;
+    BoundedText<23> user;
+    Store(from, state.range(0) == 0 ? "900301" : "000000");
+    Store(to, state.range(0) == 0 ? "900401" : "999999");
+    Store(user, state.range(0) == 0 ? "*" : "LISA GREEN");
+    RecordSelection selection;
+    selection.FromOrder = DateKeyOrder(from);
+    selection.ToOrder = DateKeyOrder(to);
+    selection.UserName = MakeNamePattern(user);
+    selection.Vocabulary = TextVocabulary::Report;
+    for (auto _ : state) {
+        ResetActivityLog();
+        OpenActivityLog();
+        KeptLine first, second;
+        while (ReadNextSelectedRecord(selection, first, second)) {
+            benchmark::DoNotOptimize(first);
+            benchmark::DoNotOptimize(second);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * LogText.size()));
+}
+BENCHMARK(BM_ReadNextSelectedRecord)->Arg(0)->Arg(1);
+
 // ---- Decoding and writing ----
 
 constexpr size_t kRecordPairs = 256;

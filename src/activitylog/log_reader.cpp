@@ -8,11 +8,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define SESRV_AVX2_MAPS 1
-#endif
 
+#include "activitylog/log_blocks.h"
 #include "common/files.h"
 #include "run/run_error.h"
 
@@ -20,9 +17,8 @@ namespace {
 
 constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
-constexpr char kCtrlZ = 26;
-constexpr size_t kLogBufferSize = 64 * 1024;
 constexpr size_t kLineKept = sizeof(LogLine{}.Chars);
+static_assert(kLogBlockSlack >= kLineKept, "a kept line is copied whole from any position in a block");
 
 // The log is read a block at a time; Pos..End is what is left unread of the
 // last block. A Ctrl-Z cuts End short and stops all further reading, so the
@@ -37,14 +33,21 @@ struct LogReader {
 };
 
 LogReader Log;
-// The slack behind the block lets a kept line be copied, and 16 bytes be
-// scanned, from any position before End; what lies past End is ignored. In
-// front of the block sit the two bytes of the log that came before it, which
-// tell whether its first bytes start a line.
-constexpr size_t kFrontPad = 64;
-alignas(64) char LogStorage[kFrontPad + kLogBufferSize + kLineKept];
-static_assert(kLineKept >= 63, "the maps read whole words of 64 bytes");
-char* const LogBuffer = LogStorage + kFrontPad;
+// The block the walk is in: its bytes, CR map and record starts. Before the
+// first block, these stand for a block with no bytes and nothing before it.
+constexpr char     kNoBytes[2] = {};
+constexpr uint64_t kNoCrs[2] = {};
+constexpr uint32_t kNoStarts[1] = { kPastAnyStart };
+const char*     LogBuffer = kNoBytes + 2;
+const uint64_t* CrMap = kNoCrs;
+const uint32_t* StartList = kNoStarts;
+
+void ForgetBlock()
+{
+    LogBuffer = kNoBytes + 2;
+    CrMap = kNoCrs;
+    StartList = kNoStarts;
+}
 
 // ---- Scanning ----
 
@@ -79,155 +82,6 @@ bool StartsRecord(char c)
 }
 
 // ---- Line-end maps ----
-// When a block comes in, one pass marks in a bit map where its CRs lie and
-// lists where a record line starts after a line end: "Y" or "N" right after a
-// CR, or after a CR and the LF that belongs to it (a CR always ends a line).
-// The walk from record to record then looks only at these, never again at
-// the lines in between.
-
-// Two words past the block's last stay clear, so 64 bits can be taken from
-// any position up to End.
-constexpr size_t kMapWords = kLogBufferSize / 64 + 2;
-uint64_t CrMap[kMapWords];  // bit i of word w: byte 64 w + i is a CR
-
-// Where records start after a line end, in order, closed by one past any
-// index. A start follows a CR, so at most every other byte is one. For each
-// word the first kListed entries are written whether there or not, the
-// unused ones past the count.
-constexpr uint32_t kPastAnyStart = kLogBufferSize + 1;
-constexpr int kListed = 2;
-uint32_t StartList[kLogBufferSize / 2 + 1 + kListed];
-
-// The masks of one word of 64 bytes: bit k set where byte k is that byte.
-struct WordMasks {
-    uint64_t Cr, Lf, YesNo;
-};
-
-[[gnu::always_inline]] inline WordMasks MasksOf(const char* bytes)
-{
-    WordMasks m = {};
-#if defined(__SSE2__)
-    const __m128i crs = _mm_set1_epi8(kCarriageReturn), lfs = _mm_set1_epi8(kLineFeed);
-    const __m128i ys = _mm_set1_epi8('Y'), ns = _mm_set1_epi8('N');
-    for (int k = 0; k < 4; ++k) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
-        auto bits = [&](__m128i hits) {
-            return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * k);
-        };
-        m.Cr |= bits(_mm_cmpeq_epi8(v, crs));
-        m.Lf |= bits(_mm_cmpeq_epi8(v, lfs));
-        m.YesNo |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, ys), _mm_cmpeq_epi8(v, ns)));
-    }
-#else
-    for (int k = 0; k < 64; ++k) {
-        uint64_t bit = uint64_t{1} << k;
-        if (bytes[k] == kCarriageReturn) m.Cr |= bit;
-        if (bytes[k] == kLineFeed) m.Lf |= bit;
-        if (bytes[k] == 'Y' || bytes[k] == 'N') m.YesNo |= bit;
-    }
-#endif
-    return m;
-}
-
-#if SESRV_AVX2_MAPS
-#define SESRV_AVX2 __attribute__((target("avx2,bmi,popcnt")))
-// The same with 32-byte compares, where the processor has them.
-SESRV_AVX2 WordMasks MasksOfAvx2(const char* bytes)
-{
-    const __m256i crs = _mm256_set1_epi8(kCarriageReturn), lfs = _mm256_set1_epi8(kLineFeed);
-    const __m256i ys = _mm256_set1_epi8('Y'), ns = _mm256_set1_epi8('N');
-    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
-    auto bits = [](__m256i low_hits, __m256i high_hits) SESRV_AVX2 {
-        return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(low_hits))) |
-               static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high_hits))) << 32;
-    };
-    WordMasks m;
-    m.Cr = bits(_mm256_cmpeq_epi8(low, crs), _mm256_cmpeq_epi8(high, crs));
-    m.Lf = bits(_mm256_cmpeq_epi8(low, lfs), _mm256_cmpeq_epi8(high, lfs));
-    m.YesNo = bits(_mm256_or_si256(_mm256_cmpeq_epi8(low, ys), _mm256_cmpeq_epi8(low, ns)),
-                   _mm256_or_si256(_mm256_cmpeq_epi8(high, ys), _mm256_cmpeq_epi8(high, ns)));
-    return m;
-}
-#endif
-
-// Maps bytes 0..End-1 of the block, from the two bytes in front of it on.
-// Each word's masks come from masks_of, inlined into the loop. Reads up to 63
-// bytes past End, into the slack.
-template <WordMasks (*masks_of)(const char*)>
-inline void MapWords()
-{
-    const char* b = LogBuffer;
-    const size_t words = (Log.End + 63) / 64;
-    // Carried from one word to the next: the byte before is a CR, or is the LF of a CR.
-    uint64_t after_cr = b[-1] == kCarriageReturn;
-    uint64_t after_crlf = b[-1] == kLineFeed && b[-2] == kCarriageReturn;
-    uint32_t* list = StartList;
-    for (size_t w = 0; w < words; ++w) {
-        WordMasks m = masks_of(b + 64 * w);
-        uint64_t cr_before = m.Cr << 1 | after_cr;
-        uint64_t crlf = m.Lf & cr_before;
-        uint64_t crlf_before = crlf << 1 | after_crlf;
-        uint64_t starts = m.YesNo & (cr_before | crlf_before);
-        CrMap[w] = m.Cr;
-        after_cr = m.Cr >> 63;
-        after_crlf = crlf >> 63;
-        // A word rarely holds more than kListed starts (a record takes more
-        // than 32 bytes), so that many are written without a branch to guess.
-        const uint32_t base = static_cast<uint32_t>(64 * w);
-        const int n = std::popcount(starts);
-        for (int k = 0; k < kListed; ++k) {
-            list[k] = base + static_cast<uint32_t>(std::countr_zero(starts));
-            starts &= starts - 1;
-            // Hidden from the compiler, which would otherwise test for the
-            // last start and so bring back the branch.
-            __asm__("" : "+r"(starts));
-        }
-        for (int k = kListed; k < n; ++k) {
-            list[k] = base + static_cast<uint32_t>(std::countr_zero(starts));
-            starts &= starts - 1;
-        }
-        list += n;
-    }
-    // The last word's bytes past End are not part of the log.
-    while (list != StartList && list[-1] >= Log.End) --list;
-    *list = kPastAnyStart;
-}
-
-// Flattened, so that the masks are taken inside the loop, in registers.
-#if SESRV_AVX2_MAPS
-SESRV_AVX2 __attribute__((flatten)) void MapWordsAvx2()
-{
-    MapWords<MasksOfAvx2>();
-}
-#endif
-
-__attribute__((flatten)) void MapWordsBase()
-{
-    MapWords<MasksOf>();
-}
-
-// Chosen once, by what the processor has, unless a test has chosen.
-void (*MapBlockWords)() = nullptr;
-
-void ChooseMapper()
-{
-    MapBlockWords = MapWordsBase;
-#if SESRV_AVX2_MAPS
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt"))
-        MapBlockWords = MapWordsAvx2;
-#endif
-}
-
-// Maps the block up to End; nothing past End is marked.
-void MapBlock()
-{
-    if (MapBlockWords == nullptr) ChooseMapper();
-    MapBlockWords();
-    size_t last = Log.End / 64;
-    if (size_t tail = Log.End % 64; tail != 0) CrMap[last++] &= (uint64_t{1} << tail) - 1;
-    CrMap[last] = CrMap[last + 1] = 0;
-}
 
 // The 64 bits of map from bit at on; at must not lie past End.
 uint64_t MarksFrom(const uint64_t* map, size_t at)
@@ -247,31 +101,18 @@ size_t NextListedStart(size_t from)
 
 // ---- Blocks ----
 
+// Takes the next block, or ends the run with the error of its failed read.
 void FillLogBuffer()
 {
-    // The last two bytes so far go in front of the new block (a block of one
-    // byte or none passes on what it had in front of it).
-    char before_last = LogBuffer[static_cast<ptrdiff_t>(Log.End) - 2];
-    char last = LogBuffer[static_cast<ptrdiff_t>(Log.End) - 1];
-    LogBuffer[-2] = before_last;
-    LogBuffer[-1] = last;
-    size_t got = 0;
-    int err = Files.Read(Log.Handle, LogBuffer, kLogBufferSize, &got);
-    CheckFile(err, kPlaceReadLog);
-    if (got > kLogBufferSize) got = kLogBufferSize;  // a misbehaving port must not overrun us
+    const LogBlock& block = NextLogBlock();
+    CheckFile(block.Error, kPlaceReadLog);
+    LogBuffer = BlockBytes(block);
+    CrMap = block.CrMap;
+    StartList = block.StartList;
     Log.Pos = 0;
-    Log.End = got;
+    Log.End = block.End;
     Log.NextStart = 0;
-    if (got == 0) {
-        Log.NoMoreData = true;
-        StartList[0] = kPastAnyStart;
-        return;
-    }
-    if (const void* z = std::memchr(LogBuffer, kCtrlZ, got)) {
-        Log.End = static_cast<size_t>(static_cast<const char*>(z) - LogBuffer);
-        Log.NoMoreData = true;
-    }
-    MapBlock();
+    Log.NoMoreData = block.Last;
 }
 
 // True when at least one byte of the log is buffered at Pos.
@@ -368,8 +209,8 @@ void OpenActivityLog()
     Log = LogReader{};
     Log.IsOpen = true;
     Log.Handle = handle;
-    LogBuffer[-2] = LogBuffer[-1] = 0;  // nothing comes before the log
-    StartList[0] = kPastAnyStart;
+    ForgetBlock();
+    StartLogBlocks(handle);
 }
 
 bool AtEndOfLog()
@@ -493,11 +334,10 @@ bool ReadNextSelectedRecord(const RecordSelection& selection, KeptLine& first, K
     constexpr size_t kKept = sizeof(first.Chars);
     char carried = 0;
     bool found = false;
+    size_t start = Log.Pos;  // always a line start
+    if (start >= Log.End || !StartsRecord(LogBuffer[start])) start = NextListedStart(start + 1);
     for (;;) {
-        size_t start = Log.Pos;
-        const size_t end = Log.End;
-        if (start >= end || !StartsRecord(LogBuffer[start])) start = NextListedStart(start + 1);
-        if (start < end) {
+        if (start < Log.End) {
             uint64_t crs = MarksFrom(CrMap, start);
             uint64_t later_crs = crs & (crs - 1);
             if (later_crs != 0) {
@@ -506,7 +346,13 @@ bool ReadNextSelectedRecord(const RecordSelection& selection, KeptLine& first, K
                 size_t second_end = start + static_cast<size_t>(std::countr_zero(later_crs));
                 size_t length = first_end - start;
                 Log.Pos = second_end;
-                if (!Selected(selection, line, length < kKept ? length : kKept, carried)) continue;
+                if (!Selected(selection, line, length < kKept ? length : kKept, carried)) {
+                    // The second line was read whole, so the next line
+                    // starts past its end and is no record: the list knows
+                    // where the next one starts.
+                    start = NextListedStart(second_end + 1);
+                    continue;
+                }
                 size_t next = first_end + 1 + (LogBuffer[first_end + 1] == kLineFeed ? 1 : 0);
                 KeepFirstLineBytes(first, line, length);
                 KeepRecordBytes(second, LogBuffer + next, second_end - next);
@@ -519,6 +365,8 @@ bool ReadNextSelectedRecord(const RecordSelection& selection, KeptLine& first, K
             found = true;
             break;
         }
+        start = Log.Pos;
+        if (start >= Log.End || !StartsRecord(LogBuffer[start])) start = NextListedStart(start + 1);
     }
     if (carried != 0) DecodeKindCode(carried, selection.Vocabulary);
     return found;
@@ -526,8 +374,7 @@ bool ReadNextSelectedRecord(const RecordSelection& selection, KeptLine& first, K
 
 void UseBaselineMaps(bool baseline)
 {
-    if (baseline) MapBlockWords = MapWordsBase;
-    else ChooseMapper();
+    UseBaselineBlockMaps(baseline);
 }
 
 void CloseActivityLog()
@@ -536,13 +383,13 @@ void CloseActivityLog()
     // Nothing is ever written to the log, so a close has nothing to report.
     (void)Files.Close(Log.Handle);
     Log = LogReader{};
+    ForgetBlock();
 }
 
 void ResetActivityLog()
 {
     Log = LogReader{};
-    LogBuffer[-2] = LogBuffer[-1] = 0;
-    StartList[0] = kPastAnyStart;
+    ForgetBlock();
     Record = LogRecord{};
     Texts = RecordTexts{};
 }
