@@ -324,6 +324,48 @@ inline bool Selected(const RecordSelection& selection, const char* first, size_t
     return false;
 }
 
+// The walk within the block, from the record at start on: records are passed
+// until one is selected (true, with its lines kept) or one must go the
+// careful way (false). The walk's place is kept in locals, and written back
+// at the end, so that nothing in the loop is stored where the selection or
+// the block might lie.
+inline bool WalkBlock(const RecordSelection& selection, size_t start, KeptLine& first, KeptLine& second,
+                      char& carried)
+{
+    constexpr size_t kKept = sizeof(first.Chars);
+    const char* const buffer = LogBuffer;
+    const uint64_t* const cr_map = CrMap;
+    const uint32_t* const list = StartList;
+    const size_t end = Log.End;
+    size_t listed = Log.NextStart;
+    size_t pos = Log.Pos;
+    bool selected = false;
+    while (start < end) {
+        uint64_t crs = MarksFrom(cr_map, start);
+        uint64_t later_crs = crs & (crs - 1);
+        if (later_crs == 0) break;
+        const char* line = buffer + start;
+        size_t first_end = start + static_cast<size_t>(std::countr_zero(crs));
+        size_t second_end = start + static_cast<size_t>(std::countr_zero(later_crs));
+        size_t length = first_end - start;
+        pos = second_end;
+        if (Selected(selection, line, length < kKept ? length : kKept, carried)) {
+            size_t next = first_end + 1 + (buffer[first_end + 1] == kLineFeed ? 1 : 0);
+            KeepFirstLineBytes(first, line, length);
+            KeepRecordBytes(second, buffer + next, second_end - next);
+            selected = true;
+            break;
+        }
+        // The second line was read whole, so the next line starts past its
+        // end and is no record: the list knows where the next one starts.
+        while (list[listed] <= second_end) ++listed;
+        start = list[listed];
+    }
+    Log.Pos = pos;
+    Log.NextStart = listed;
+    return selected;
+}
+
 }  // namespace
 
 // ReadNextRecord, with the tests of the record loop made on the bytes in the
@@ -331,42 +373,21 @@ inline bool Selected(const RecordSelection& selection, const char* first, size_t
 // the passed records carry over is set once, on the way out.
 bool ReadNextSelectedRecord(const RecordSelection& selection, KeptLine& first, KeptLine& second)
 {
-    constexpr size_t kKept = sizeof(first.Chars);
+    const RecordSelection kept_selection = selection;  // a local copy stays in registers
     char carried = 0;
     bool found = false;
-    size_t start = Log.Pos;  // always a line start
-    if (start >= Log.End || !StartsRecord(LogBuffer[start])) start = NextListedStart(start + 1);
     for (;;) {
-        if (start < Log.End) {
-            uint64_t crs = MarksFrom(CrMap, start);
-            uint64_t later_crs = crs & (crs - 1);
-            if (later_crs != 0) {
-                const char* line = LogBuffer + start;
-                size_t first_end = start + static_cast<size_t>(std::countr_zero(crs));
-                size_t second_end = start + static_cast<size_t>(std::countr_zero(later_crs));
-                size_t length = first_end - start;
-                Log.Pos = second_end;
-                if (!Selected(selection, line, length < kKept ? length : kKept, carried)) {
-                    // The second line was read whole, so the next line
-                    // starts past its end and is no record: the list knows
-                    // where the next one starts.
-                    start = NextListedStart(second_end + 1);
-                    continue;
-                }
-                size_t next = first_end + 1 + (LogBuffer[first_end + 1] == kLineFeed ? 1 : 0);
-                KeepFirstLineBytes(first, line, length);
-                KeepRecordBytes(second, LogBuffer + next, second_end - next);
-                found = true;
-                break;
-            }
-        }
-        if (!ReadNextRecordAcrossBlocks(first, second)) break;
-        if (Selected(selection, first.Chars, first.Length, carried)) {
+        size_t start = Log.Pos;  // always a line start
+        if (start >= Log.End || !StartsRecord(LogBuffer[start])) start = NextListedStart(start + 1);
+        if (WalkBlock(kept_selection, start, first, second, carried)) {
             found = true;
             break;
         }
-        start = Log.Pos;
-        if (start >= Log.End || !StartsRecord(LogBuffer[start])) start = NextListedStart(start + 1);
+        if (!ReadNextRecordAcrossBlocks(first, second)) break;
+        if (Selected(kept_selection, first.Chars, first.Length, carried)) {
+            found = true;
+            break;
+        }
     }
     if (carried != 0) DecodeKindCode(carried, selection.Vocabulary);
     return found;

@@ -274,15 +274,17 @@ std::string MixedLog(size_t bytes, unsigned random_start)
         "\r\n\r\r\n",
         "y 880322 lower case: no record\r\n",
         "  Uploaded QMODEM.ZIP - the latest version, with docs, sources and a sample configuration\r\n",
+        "N 880318 1000 24 ? JOHN SMITH\r\n  880318 1100\r\n",  // an unknown kind: the one before stays
+        "Y 880316 0800 24 x JOHN SMITX\r\n  880316 0900\r\n",  // as long as JOHN SMITH, one byte apart
     };
     const std::string x80(80, 'x');
     std::string log;
     unsigned random = random_start;
     while (log.size() < bytes) {
         random = random * 1103515245u + 12345u;
-        unsigned pick = (random >> 16) % 14;
-        if (pick < 12) log += pieces[pick];
-        else if (pick == 12) log += "Y 880323 0300 24 - F\r\n" + x80 + "Y 880323 0400 24 - G\r\n  880323 0500\r\n";
+        unsigned pick = (random >> 16) % 16;
+        if (pick < 14) log += pieces[pick];
+        else if (pick == 14) log += "Y 880323 0300 24 - F\r\n" + x80 + "Y 880323 0400 24 - G\r\n  880323 0500\r\n";
         else log += std::string((random >> 8) % 7, 'z');  // shifts everything after it
     }
     return log;
@@ -321,6 +323,90 @@ TEST_F(LogReaderTest, RecordsReadAtOnceAreTheRecordsReadLineByLine) {
         }
     }
     UseBaselineMaps(false);
+}
+
+// The record loop as the rules have it: every record start's two lines, the
+// date key compared as text, every record in the window decoded, the name
+// test on it; for each selected record, its lines and the kind text.
+struct Selection {
+    const char* from;
+    const char* to;
+    const char* user;
+};
+
+RecordLines SelectedLineByLine(const Selection& s)
+{
+    BoundedText<12> from, to;
+    BoundedText<23> user;
+    Store(from, s.from);
+    Store(to, s.to);
+    Store(user, s.user);
+    RecordLines selected;
+    while (!AtEndOfLog()) {
+        LogLine line = ReadLogLine();
+        if (!IsRecordStart(line)) continue;
+        KeptLine first, second;
+        Store(first, line);
+        Store(second, ReadSecondLine());
+        BoundedText<6> key = RecordDateKey(first);
+        if (Compare(key, from) < 0 || Compare(key, to) >= 0) continue;
+        DecodeRecord(first, second, TextVocabulary::Screen);
+        if (NameSelected(user))
+            selected.emplace_back(AsString(first) + "|" + AsString(second), AsString(Texts.KindText));
+    }
+    return selected;
+}
+
+RecordLines SelectedAtOnce(const Selection& s)
+{
+    BoundedText<12> from, to;
+    BoundedText<23> user;
+    Store(from, s.from);
+    Store(to, s.to);
+    Store(user, s.user);
+    RecordSelection selection;
+    selection.FromOrder = DateKeyOrder(from);
+    selection.ToOrder = DateKeyOrder(to);
+    selection.UserName = MakeNamePattern(user);
+    selection.Vocabulary = TextVocabulary::Screen;
+    RecordLines selected;
+    KeptLine first, second;
+    while (ReadNextSelectedRecord(selection, first, second)) {
+        DecodeRecord(first, second, TextVocabulary::Screen);
+        selected.emplace_back(AsString(first) + "|" + AsString(second), AsString(Texts.KindText));
+    }
+    return selected;
+}
+
+TEST_F(LogReaderTest, RecordsSelectedInTheBlockAreThoseTheLoopSelectsLineByLine) {
+    const Selection selections[] = {
+        { "000000", "999999", "*" },
+        { "880316", "880319", "*" },          // both ends inside the log's dates
+        { "000000", "999999", "JOHN SMITH" }, // an unknown kind after a passed record
+        { "880317", "999999", "B" },
+        { "000000", "999999", "A NAME LONG ENOUGH TO P" },  // cut to 23 on the line
+        { "000000", "999999", "" },           // the short record lines, with no name
+        { "880320", "880316", "*" },          // an empty window
+    };
+    std::vector<std::string> contents = {
+        "",
+        "Y 880317 1200 24 + X\r\n  1\r\nY 880318 1200 24 ? JOHN SMITH\r\n  2\r\n",
+        "Y 880317 1200 24 + X\r\n  1\r\nY 880318 1200 24 ? JOHN SMITH",  // at the end, no line end
+    };
+    for (unsigned start : { 4u, 5u }) contents.push_back(MixedLog(3 << 16, start));
+    for (const Selection& selection : selections) {
+        for (const std::string& content : contents) {
+            for (const auto& chunks : kChunkings) {
+                SCOPED_TRACE(testing::Message() << selection.from << "-" << selection.to << " \"" << selection.user
+                                                << "\", " << content.size() << " bytes, " << Chunking(chunks));
+                OpenLog(content, chunks);
+                RecordLines expected = SelectedLineByLine(selection);
+                OpenLog(content, chunks);
+                EXPECT_EQ(expected, SelectedAtOnce(selection));
+                EXPECT_TRUE(AtEndOfLog());
+            }
+        }
+    }
 }
 
 // ---- Buffering ----

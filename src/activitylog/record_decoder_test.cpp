@@ -300,10 +300,13 @@ TEST_F(RecordDecoderTest, NameMustMatchExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << '"' << c.first << "\" with \"" << c.user_name << '"');
-        DecodeRecord(Kept(c.first), Kept("  880315 2140"), TextVocabulary::Report);
+        KeptLine first = Kept(c.first);
+        DecodeRecord(first, Kept("  880315 2140"), TextVocabulary::Report);
         BoundedText<23> user_name;
         Store(user_name, c.user_name);
         EXPECT_EQ(c.selected, NameSelected(user_name));
+        // The same test on the line itself, as the record loop makes it.
+        EXPECT_EQ(c.selected, LineNameSelected(first.Chars, first.Length, MakeNamePattern(user_name)));
     }
 }
 
