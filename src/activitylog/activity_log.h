@@ -153,15 +153,14 @@ inline bool LineNameSelected(const char* first, size_t length, const NamePattern
     if (user_name.AnyName) return true;
     size_t name_length = length > 19 ? length - 19 : 0;
     if (name_length > 23) name_length = 23;
-    // Compared whole, without a branch to guess wrong: the bytes past the
-    // name's length are masked out, and then the lengths must be equal.
-    uint64_t differ = 0;
-    for (size_t k = 0; k < 3; ++k) {
-        uint64_t have;
-        std::memcpy(&have, first + 19 + 8 * k, sizeof(have));
-        differ |= (have ^ user_name.Words[k]) & user_name.Masks[k];
-    }
-    return (differ | (name_length ^ user_name.Length)) == 0;
+    // The length and the first 8 bytes together, the bytes past the name's
+    // length masked out: nearly every other name differs there.
+    uint64_t have[3];
+    std::memcpy(have, first + 19, sizeof(have));
+    if ((((have[0] ^ user_name.Words[0]) & user_name.Masks[0]) | (name_length ^ user_name.Length)) != 0)
+        return false;
+    return (((have[1] ^ user_name.Words[1]) & user_name.Masks[1]) |
+            ((have[2] ^ user_name.Words[2]) & user_name.Masks[2])) == 0;
 }
 
 /// What the record loop selects: the date window, from (inclusive) to
