@@ -105,7 +105,10 @@ void DecodeNameAndKind(const KeptLine& first, TextVocabulary vocabulary);
 /// of the record decoded before.
 inline bool KnownKindCode(char code)
 {
-    return code == '-' || code == '+' || code == '*';
+    // "*", "+" and "-" are bits 0, 1 and 3 from "*" on: one test, no branch
+    // to guess wrong for a log whose kinds come in any order.
+    unsigned offset = static_cast<unsigned char>(code) - unsigned{'*'};
+    return (offset < 4) & ((0xBu >> (offset & 3)) & 1u);
 }
 /// Sets the kind text of a known kind code, as decoding its record would.
 void DecodeKindCode(char code, TextVocabulary vocabulary);
@@ -155,12 +158,14 @@ inline bool LineNameSelected(const char* first, size_t length, const NamePattern
     if (name_length > 23) name_length = 23;
     // The length and the first 8 bytes together, the bytes past the name's
     // length masked out: nearly every other name differs there.
-    uint64_t have[3];
-    std::memcpy(have, first + 19, sizeof(have));
-    if ((((have[0] ^ user_name.Words[0]) & user_name.Masks[0]) | (name_length ^ user_name.Length)) != 0)
+    uint64_t head, middle, tail;
+    std::memcpy(&head, first + 19, sizeof(head));
+    if ((((head ^ user_name.Words[0]) & user_name.Masks[0]) | (name_length ^ user_name.Length)) != 0)
         return false;
-    return (((have[1] ^ user_name.Words[1]) & user_name.Masks[1]) |
-            ((have[2] ^ user_name.Words[2]) & user_name.Masks[2])) == 0;
+    std::memcpy(&middle, first + 27, sizeof(middle));
+    std::memcpy(&tail, first + 35, sizeof(tail));
+    return (((middle ^ user_name.Words[1]) & user_name.Masks[1]) |
+            ((tail ^ user_name.Words[2]) & user_name.Masks[2])) == 0;
 }
 
 /// What the record loop selects: the date window, from (inclusive) to

@@ -320,7 +320,7 @@ inline bool Selected(const RecordSelection& selection, const char* first, size_t
     if (key < selection.FromOrder || key >= selection.ToOrder) return false;
     if (LineNameSelected(first, length, selection.UserName)) return true;
     char code = first[17];
-    carried = length >= 18 && KnownKindCode(code) ? code : carried;
+    carried = ((length >= 18) & KnownKindCode(code)) ? code : carried;
     return false;
 }
 
