@@ -4,9 +4,10 @@
 #
 # Usage: bench/run.sh [SIZE]     SIZE as make_log takes it; default 1G
 #
-# Three runs, each the best of three: every record, one user, one month. Each
-# is set beside `wc -l` on the log (the reading floor), beside copying its
-# report in 128-byte writes (the floor the report's buffer sets; for every
+# Three runs: every record, one user, one month; each is the best of three,
+# and the two quick ones, with `wc -l`, the best of seven rounds taken in turn.
+# Each is set beside `wc -l` on the log (the reading floor), beside copying
+# its report in 128-byte writes (the floor the report's buffer sets; for every
 # record) and beside bench/report.awk under mawk, whose reports must equal
 # sesrv's byte for byte. Then the peak resident memory of sesrv on a 1 MiB log
 # and on the big one. Figures are printed, never judged: the exit status only
@@ -25,6 +26,7 @@ user="LISA GREEN"     # a caller of middling habits: a few in a thousand records
 month_from=03/01/90
 month_to=04/01/90
 tries=3
+quick_rounds=7
 
 for tool in mawk /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (Debian packages mawk, time)" >&2; exit 1; }
@@ -90,24 +92,34 @@ copy_report() {  # a copy of ALL.KEEP in 128-byte writes
     "$copy128" ALL.KEEP ALL.COPY
 }
 
-best_of wc_us wc -l ACTIVITY.LOG
-
 # The small reports first: the big ones leave much to write back behind them.
 best_of user_awk_us mawk_report USER.AWK -v user="$user"
 mv USER.AWK USER.KEEP
-best_of user_us "$sesrv" '[USER.RPT]' -U $user
-same_report USER.RPT USER.KEEP
-user_records=$(( $(wc -l < USER.RPT) - 5 ))
-
 best_of month_awk_us mawk_report MONTH.AWK -v from="$month_from" -v to="$month_to"
 mv MONTH.AWK MONTH.KEEP
-best_of month_us "$sesrv" -F "$month_from" -T "$month_to" '[MONTH.RPT]'
-same_report MONTH.RPT MONTH.KEEP
-month_records=$(( $(wc -l < MONTH.RPT) - 5 ))
+
+# The floor and the two quick sesrv runs take turns, round after round, so
+# that each meets the machine as busy as the others; a fraction of a second
+# each, they get more rounds than the long runs.
+wc_us= user_us= month_us=
+keep_best() {  # VAR US: VAR = the smaller
+    if [ -z "${!1}" ] || [ "$2" -lt "${!1}" ]; then printf -v "$1" '%s' "$2"; fi
+}
+tries_before=$tries tries=1
+for ((round = 0; round < quick_rounds; round++)); do
+    best_of round_us wc -l ACTIVITY.LOG
+    keep_best wc_us "$round_us"
+    best_of round_us "$sesrv" '[USER.RPT]' -U $user
+    keep_best user_us "$round_us"
+    same_report USER.RPT USER.KEEP
+    user_records=$(( $(wc -l < USER.RPT) - 5 ))
+    best_of round_us "$sesrv" -F "$month_from" -T "$month_to" '[MONTH.RPT]'
+    keep_best month_us "$round_us"
+    same_report MONTH.RPT MONTH.KEEP
+    month_records=$(( $(wc -l < MONTH.RPT) - 5 ))
+done
+tries=$tries_before
 rm -f ./*.RPT ./*.KEEP
-# The floor again, in case the machine was busier at the start.
-best_of wc_again_us wc -l ACTIVITY.LOG
-[ "$wc_again_us" -lt "$wc_us" ] && wc_us=$wc_again_us
 
 # Every record: sesrv and the copy of its report take turns, so that both
 # meet the same state of the disk's write-back.
@@ -147,7 +159,7 @@ verdict() { awk -v f="$1" -v l="$3" -v op="$2" 'BEGIN { ok = op == "<=" ? f <= l
 log_bytes=$(stat -c %s ACTIVITY.LOG)
 echo "sesrv report benchmark"
 echo "machine: $(nproc) CPUs, $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(free -g | awk '/^Mem:/ { print $2 }') GiB memory"
-echo "log: $size ($log_bytes bytes), $records records, generated in $(seconds "$generate_us") s; best of $tries runs"
+echo "log: $size ($log_bytes bytes), $records records, generated in $(seconds "$generate_us") s; best of $tries runs, $quick_rounds for wc -l and the quick sesrv runs"
 echo
 printf '%-13s %-8s %9s %9s %9s %12s\n' run program seconds "x floor" "x mawk" "mawk/sesrv"
 row() {  # RUN PROGRAM US [FLOOR_US [MAWK_US]]
