@@ -373,7 +373,7 @@ inline bool WalkBlock(const RecordSelection& selection, size_t start, KeptLine& 
 // the passed records carry over is set once, on the way out.
 bool ReadNextSelectedRecord(const RecordSelection& selection, KeptLine& first, KeptLine& second)
 {
-    const RecordSelection kept_selection = selection;  // a local copy stays in registers
+    const RecordSelection kept_selection = selection;  // a copy no store of the walk can alias
     char carried = 0;
     bool found = false;
     for (;;) {
