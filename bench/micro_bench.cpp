@@ -200,11 +200,7 @@ void BM_ReadNextSelectedRecord(benchmark::State& state)
     Store(from, state.range(0) == 0 ? "900301" : "000000");
     Store(to, state.range(0) == 0 ? "900401" : "999999");
     Store(user, state.range(0) == 0 ? "*" : "LISA GREEN");
-    RecordSelection selection;
-    selection.FromOrder = DateKeyOrder(from);
-    selection.ToOrder = DateKeyOrder(to);
-    selection.UserName = MakeNamePattern(user);
-    selection.Vocabulary = TextVocabulary::Report;
+    const RecordSelection selection = SelectRecords(from, to, user, TextVocabulary::Report);
     for (auto _ : state) {
         ResetActivityLog();
         OpenActivityLog();

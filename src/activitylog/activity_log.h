@@ -178,6 +178,19 @@ struct RecordSelection {
     TextVocabulary Vocabulary = TextVocabulary::Screen;
 };
 
+/// The selection of the date keys from_key to to_key (yymmdd, compared as
+/// text) and user_name, with the words of vocabulary.
+inline RecordSelection SelectRecords(const BoundedText<12>& from_key, const BoundedText<12>& to_key,
+                                     const BoundedText<23>& user_name, TextVocabulary vocabulary)
+{
+    RecordSelection selection;
+    selection.FromOrder = DateKeyOrder(from_key);
+    selection.ToOrder = DateKeyOrder(to_key);
+    selection.UserName = MakeNamePattern(user_name);
+    selection.Vocabulary = vocabulary;
+    return selection;
+}
+
 /// The record loop's walk up to its next selected record: records outside
 /// the window are passed, records in it whose name is not selected give only
 /// their kind text (DecodeNameAndKind); then the selected record's kept lines

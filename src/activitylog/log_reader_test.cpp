@@ -334,13 +334,23 @@ struct Selection {
     const char* user;
 };
 
-RecordLines SelectedLineByLine(const Selection& s)
-{
+struct SelectionTexts {
     BoundedText<12> from, to;
     BoundedText<23> user;
-    Store(from, s.from);
-    Store(to, s.to);
-    Store(user, s.user);
+};
+
+SelectionTexts TextsOf(const Selection& s)
+{
+    SelectionTexts t;
+    Store(t.from, s.from);
+    Store(t.to, s.to);
+    Store(t.user, s.user);
+    return t;
+}
+
+RecordLines SelectedLineByLine(const Selection& s)
+{
+    const SelectionTexts t = TextsOf(s);
     RecordLines selected;
     while (!AtEndOfLog()) {
         LogLine line = ReadLogLine();
@@ -349,9 +359,9 @@ RecordLines SelectedLineByLine(const Selection& s)
         Store(first, line);
         Store(second, ReadSecondLine());
         BoundedText<6> key = RecordDateKey(first);
-        if (Compare(key, from) < 0 || Compare(key, to) >= 0) continue;
+        if (Compare(key, t.from) < 0 || Compare(key, t.to) >= 0) continue;
         DecodeRecord(first, second, TextVocabulary::Screen);
-        if (NameSelected(user))
+        if (NameSelected(t.user))
             selected.emplace_back(AsString(first) + "|" + AsString(second), AsString(Texts.KindText));
     }
     return selected;
@@ -359,16 +369,8 @@ RecordLines SelectedLineByLine(const Selection& s)
 
 RecordLines SelectedAtOnce(const Selection& s)
 {
-    BoundedText<12> from, to;
-    BoundedText<23> user;
-    Store(from, s.from);
-    Store(to, s.to);
-    Store(user, s.user);
-    RecordSelection selection;
-    selection.FromOrder = DateKeyOrder(from);
-    selection.ToOrder = DateKeyOrder(to);
-    selection.UserName = MakeNamePattern(user);
-    selection.Vocabulary = TextVocabulary::Screen;
+    const SelectionTexts t = TextsOf(s);
+    const RecordSelection selection = SelectRecords(t.from, t.to, t.user, TextVocabulary::Screen);
     RecordLines selected;
     KeptLine first, second;
     while (ReadNextSelectedRecord(selection, first, second)) {

@@ -1,7 +1,6 @@
 // Run control: start-up order, the record loop, the end of the run.
 #include "run.h"
 
-#include <cstdint>
 #include <cstdlib>
 #include "activitylog/activity_log.h"
 #include "console/console.h"
@@ -42,12 +41,10 @@ void EndRun()
 
 void RunRecordLoop()
 {
-    RecordSelection selection;
-    selection.Vocabulary = ReportMode() ? TextVocabulary::Report : TextVocabulary::Screen;
     // The window test runs for every record of the log: two integer comparisons.
-    selection.FromOrder = DateKeyOrder(Settings.FromKey);
-    selection.ToOrder = DateKeyOrder(Settings.ToKey);
-    selection.UserName = MakeNamePattern(Settings.UserName);
+    const RecordSelection selection =
+        SelectRecords(Settings.FromKey, Settings.ToKey, Settings.UserName,
+                      ReportMode() ? TextVocabulary::Report : TextVocabulary::Screen);
     // Of a record in the window that fails the name test only its kind text
     // can ever show, in a later record with an unknown kind code; so the
     // reader passes such records and the records outside the window in its
