@@ -131,18 +131,27 @@ size_t LineCount()
 
 // ---- Reading ----
 
-void BM_ReadLogLine(benchmark::State& state)
+// Runs walk over the whole log once per iteration, from a fresh open.
+template <typename Walk>
+void WalkLogEachIteration(benchmark::State& state, Walk walk)
 {
     UseFakeFiles();
     for (auto _ : state) {
         ResetActivityLog();
         OpenActivityLog();
+        walk();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * LogText.size()));
+}
+
+void BM_ReadLogLine(benchmark::State& state)
+{
+    WalkLogEachIteration(state, [] {
         while (!AtEndOfLog()) {
             LogLine line = ReadLogLine();
             benchmark::DoNotOptimize(line);
         }
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * LogText.size()));
+    });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * LineCount()));
 }
 BENCHMARK(BM_ReadLogLine);
@@ -152,10 +161,7 @@ BENCHMARK(BM_ReadLogLine);
 // BM_ReadNextRecord does the same work the way the record loop does it.
 void BM_ReadRecordKeysLineByLine(benchmark::State& state)
 {
-    UseFakeFiles();
-    for (auto _ : state) {
-        ResetActivityLog();
-        OpenActivityLog();
+    WalkLogEachIteration(state, [] {
         while (!AtEndOfLog()) {
             LogLine line = ReadLogLine();
             if (!IsRecordStart(line)) continue;
@@ -166,8 +172,7 @@ void BM_ReadRecordKeysLineByLine(benchmark::State& state)
             benchmark::DoNotOptimize(key);
             benchmark::DoNotOptimize(second);
         }
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * LogText.size()));
+    });
 }
 BENCHMARK(BM_ReadRecordKeysLineByLine);
 
@@ -175,18 +180,14 @@ BENCHMARK(BM_ReadRecordKeysLineByLine);
 // each record's two lines are read at once and give up the date key.
 void BM_ReadNextRecord(benchmark::State& state)
 {
-    UseFakeFiles();
-    for (auto _ : state) {
-        ResetActivityLog();
-        OpenActivityLog();
+    WalkLogEachIteration(state, [] {
         KeptLine first, second;
         while (ReadNextRecord(first, second)) {
             uint64_t key = RecordDateOrder(first);
             benchmark::DoNotOptimize(key);
             benchmark::DoNotOptimize(second);
         }
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * LogText.size()));
+    });
 }
 BENCHMARK(BM_ReadNextRecord);
 
@@ -194,23 +195,19 @@ BENCHMARK(BM_ReadNextRecord);
 // (argument 0) and for one user (1): the tests run on the bytes in place.
 void BM_ReadNextSelectedRecord(benchmark::State& state)
 {
-    UseFakeFiles();
     BoundedText<12> from, to;
     BoundedText<23> user;
     Store(from, state.range(0) == 0 ? "900301" : "000000");
     Store(to, state.range(0) == 0 ? "900401" : "999999");
     Store(user, state.range(0) == 0 ? "*" : "LISA GREEN");
     const RecordSelection selection = SelectRecords(from, to, user, TextVocabulary::Report);
-    for (auto _ : state) {
-        ResetActivityLog();
-        OpenActivityLog();
+    WalkLogEachIteration(state, [&selection] {
         KeptLine first, second;
         while (ReadNextSelectedRecord(selection, first, second)) {
             benchmark::DoNotOptimize(first);
             benchmark::DoNotOptimize(second);
         }
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * LogText.size()));
+    });
 }
 BENCHMARK(BM_ReadNextSelectedRecord)->Arg(0)->Arg(1);
 
@@ -244,9 +241,8 @@ void BM_DecodeRecord(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeRecord)->ArgName("screen")->Arg(0)->Arg(1);
 
-// The report line of one decoded record, over and over, into the 128-byte buffer; every block
-// goes to a write that only counts its bytes.
-void BM_WriteReportLine(benchmark::State& state)
+// An every-record report started on the in-memory files: its header is written.
+void StartReportInMemory()
 {
     UseFakeFiles();
     MakeRecordPairs();
@@ -260,6 +256,13 @@ void BM_WriteReportLine(benchmark::State& state)
     Store(Settings.UserName, "*");
     OpenActivityLog();
     StartReport();
+}
+
+// The report line of one decoded record, over and over, into the 128-byte buffer; every block
+// goes to a write that only counts its bytes.
+void BM_WriteReportLine(benchmark::State& state)
+{
+    StartReportInMemory();
     DecodeRecord(Firsts[1], Seconds[1], TextVocabulary::Report);
     ReportBytes = 0;
     for (auto _ : state) WriteReportLine();
@@ -272,16 +275,7 @@ BENCHMARK(BM_WriteReportLine);
 // A record in the window: decoded and written, as the every-record report does.
 void BM_DecodeAndWrite(benchmark::State& state)
 {
-    UseFakeFiles();
-    MakeRecordPairs();
-    ResetConsole();
-    ResetActivityLog();
-    ResetReport();
-    Settings = SearchSettings{};
-    Store(Settings.ReportName, "BENCH.RPT");
-    Store(Settings.UserName, "*");
-    OpenActivityLog();
-    StartReport();
+    StartReportInMemory();
     size_t i = 0;
     for (auto _ : state) {
         DecodeRecord(Firsts[i], Seconds[i], TextVocabulary::Report);

@@ -233,19 +233,25 @@ TEST_F(LogReaderTest, SecondLineLeavesItsLineEndUnread) {
 // A record's two lines as the record loop keeps them.
 using RecordLines = std::vector<std::pair<std::string, std::string>>;
 
-// The records found line by line: ReadLogLine, and for a record start its
-// second line with ReadSecondLine, each kept line cut to 50 bytes.
-RecordLines RecordsLineByLine()
+// The next record found line by line: ReadLogLine, and for a record start
+// its second line with ReadSecondLine, each kept line cut to 50 bytes.
+bool NextRecordLineByLine(KeptLine& first, KeptLine& second)
 {
-    RecordLines records;
     while (!AtEndOfLog()) {
         LogLine line = ReadLogLine();
         if (!IsRecordStart(line)) continue;
-        KeptLine first, second;
         Store(first, line);
         Store(second, ReadSecondLine());
-        records.emplace_back(AsString(first), AsString(second));
+        return true;
     }
+    return false;
+}
+
+RecordLines RecordsLineByLine()
+{
+    RecordLines records;
+    KeptLine first, second;
+    while (NextRecordLineByLine(first, second)) records.emplace_back(AsString(first), AsString(second));
     return records;
 }
 
@@ -352,12 +358,8 @@ RecordLines SelectedLineByLine(const Selection& s)
 {
     const SelectionTexts t = TextsOf(s);
     RecordLines selected;
-    while (!AtEndOfLog()) {
-        LogLine line = ReadLogLine();
-        if (!IsRecordStart(line)) continue;
-        KeptLine first, second;
-        Store(first, line);
-        Store(second, ReadSecondLine());
+    KeptLine first, second;
+    while (NextRecordLineByLine(first, second)) {
         BoundedText<6> key = RecordDateKey(first);
         if (Compare(key, t.from) < 0 || Compare(key, t.to) >= 0) continue;
         DecodeRecord(first, second, TextVocabulary::Screen);
