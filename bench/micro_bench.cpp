@@ -192,14 +192,15 @@ void BM_ReadNextRecord(benchmark::State& state)
 BENCHMARK(BM_ReadNextRecord);
 
 // The record loop's walk to its selected records, for a one-month window
-// (argument 0) and for one user (1): the tests run on the bytes in place.
+// (argument 0), for one user (1) and for every record (2): the tests run on
+// the bytes in place.
 void BM_ReadNextSelectedRecord(benchmark::State& state)
 {
     BoundedText<12> from, to;
     BoundedText<23> user;
     Store(from, state.range(0) == 0 ? "900301" : "000000");
     Store(to, state.range(0) == 0 ? "900401" : "999999");
-    Store(user, state.range(0) == 0 ? "*" : "LISA GREEN");
+    Store(user, state.range(0) == 1 ? "LISA GREEN" : "*");
     const RecordSelection selection = SelectRecords(from, to, user, TextVocabulary::Report);
     WalkLogEachIteration(state, [&selection] {
         KeptLine first, second;
@@ -209,7 +210,7 @@ void BM_ReadNextSelectedRecord(benchmark::State& state)
         }
     });
 }
-BENCHMARK(BM_ReadNextSelectedRecord)->Arg(0)->Arg(1);
+BENCHMARK(BM_ReadNextSelectedRecord)->Arg(0)->Arg(1)->Arg(2);
 
 // ---- Decoding and writing ----
 
