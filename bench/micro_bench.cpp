@@ -158,7 +158,7 @@ BENCHMARK(BM_ReadLogLine);
 
 // Records outside the date window, found line by line: each record start
 // takes its second line and gives up its date key, and nothing is decoded.
-// BM_ReadNextRecord does the same work the way the record loop does it.
+// BM_ReadNextSelectedRecord/0 does the same walk the way the record loop does.
 void BM_ReadRecordKeysLineByLine(benchmark::State& state)
 {
     WalkLogEachIteration(state, [] {
@@ -175,21 +175,6 @@ void BM_ReadRecordKeysLineByLine(benchmark::State& state)
     });
 }
 BENCHMARK(BM_ReadRecordKeysLineByLine);
-
-// The walk of the record loop: lines that start no record are passed over,
-// each record's two lines are read at once and give up the date key.
-void BM_ReadNextRecord(benchmark::State& state)
-{
-    WalkLogEachIteration(state, [] {
-        KeptLine first, second;
-        while (ReadNextRecord(first, second)) {
-            uint64_t key = RecordDateOrder(first);
-            benchmark::DoNotOptimize(key);
-            benchmark::DoNotOptimize(second);
-        }
-    });
-}
-BENCHMARK(BM_ReadNextRecord);
 
 // The record loop's walk to its selected records, for a one-month window
 // (argument 0), for one user (1) and for every record (2): the tests run on

@@ -50,10 +50,6 @@ bool AtEndOfLog();
 LogLine ReadLogLine();
 /// The next line (first 80 bytes), leaving its line end (and any rest) unread.
 LogLine ReadSecondLine();
-/// Passes, as ReadLogLine would, the lines that start no record, then reads
-/// the record's lines as the record loop keeps them, each cut to 50 bytes:
-/// ReadLogLine, then ReadSecondLine. False, with nothing read, at the end of the log.
-bool ReadNextRecord(KeptLine& first, KeptLine& second);
 /// Maps the blocks read with the instructions every x86-64 processor has
 /// (true), or with the wider ones where this one has them (false; tests).
 void UseBaselineMaps(bool baseline);
@@ -90,12 +86,6 @@ inline uint64_t LineDateOrder(const char* first, size_t length)
     // What lies past the line's end is not part of the key.
     uint64_t kept = length == 0 ? 0 : ~uint64_t{0} << (64 - 8 * length);
     return (columns & kept) | length;
-}
-
-/// DateKeyOrder(RecordDateKey(first)).
-inline uint64_t RecordDateOrder(const KeptLine& first)
-{
-    return LineDateOrder(first.Chars, first.Length);
 }
 
 /// The part of DecodeRecord that the name test and the records after need:
@@ -191,10 +181,12 @@ inline RecordSelection SelectRecords(const BoundedText<12>& from_key, const Boun
     return selection;
 }
 
-/// The record loop's walk up to its next selected record: records outside
-/// the window are passed, records in it whose name is not selected give only
-/// their kind text (DecodeNameAndKind); then the selected record's kept lines
-/// are read as ReadNextRecord reads them. False at the end of the log.
+/// The record loop's walk up to its next selected record. Lines that start no
+/// record are passed as ReadLogLine would pass them; a record's lines are
+/// read as the loop keeps them, each cut to 50 bytes: ReadLogLine, then
+/// ReadSecondLine. Records outside the window are passed, records in it whose
+/// name is not selected give only their kind text (DecodeNameAndKind); the
+/// selected record's kept lines come back. False at the end of the log.
 bool ReadNextSelectedRecord(const RecordSelection& selection, KeptLine& first, KeptLine& second);
 /// Forgets the carried-over kind text, the decoded record and the read position,
 /// without closing the log (tests, fuzzing).

@@ -1,6 +1,5 @@
 // Activity log reading: OpenActivityLog, AtEndOfLog, ReadLogLine, ReadSecondLine,
-// ReadNextRecord, ReadNextSelectedRecord, UseBaselineMaps, CloseActivityLog,
-// ResetActivityLog.
+// ReadNextSelectedRecord, UseBaselineMaps, CloseActivityLog, ResetActivityLog.
 #include "activitylog/activity_log.h"
 
 #include <bit>
@@ -253,7 +252,7 @@ LogLine ReadSecondLine()
 
 namespace {
 
-// The careful way of ReadNextRecord: line by line, across blocks. Kept out of
+// The next record the careful way: line by line, across blocks. Kept out of
 // line, so that the usual way needs few registers.
 [[gnu::noinline]] bool ReadNextRecordAcrossBlocks(KeptLine& first, KeptLine& second)
 {
@@ -276,41 +275,6 @@ namespace {
     return true;
 }
 
-}  // namespace
-
-// Passing a line is ReadLogLine with its result dropped, so a line that
-// starts no record is never copied: the list says where the next record
-// starts and the CR map where its lines end. Most records lie wholly in the
-// block and within 64 bytes, both CRs too (ReadSecondLine would keep 80); the
-// others go the careful way.
-bool ReadNextRecord(KeptLine& first, KeptLine& second)
-{
-    size_t start = Log.Pos;  // always a line start
-    const size_t end = Log.End;
-    // A second line that starts like a record is in the list too, so the
-    // search goes from past Pos.
-    if (start >= end || !StartsRecord(LogBuffer[start])) start = NextListedStart(start + 1);
-    if (start < end) {
-        // Both line ends are among the CRs in the 64 bytes from the start:
-        // the second line ends at the CR after the first, whether or not an
-        // LF begins it, so only the copy waits for that byte.
-        uint64_t crs = MarksFrom(CrMap, start);
-        uint64_t later_crs = crs & (crs - 1);
-        if (later_crs != 0) {
-            size_t first_end = start + static_cast<size_t>(std::countr_zero(crs));
-            size_t second_end = start + static_cast<size_t>(std::countr_zero(later_crs));
-            size_t next = first_end + 1 + (LogBuffer[first_end + 1] == kLineFeed ? 1 : 0);
-            KeepFirstLineBytes(first, LogBuffer + start, first_end - start);
-            KeepRecordBytes(second, LogBuffer + next, second_end - next);
-            Log.Pos = second_end;
-            return true;
-        }
-    }
-    return ReadNextRecordAcrossBlocks(first, second);
-}
-
-namespace {
-
 // The window and name tests of the record loop on a record's kept first line,
 // wherever it lies; a record in the window whose name is not selected leaves
 // its known kind code in carried.
@@ -326,9 +290,13 @@ inline bool Selected(const RecordSelection& selection, const char* first, size_t
 
 // The walk within the block, from the record at start on: records are passed
 // until one is selected (true, with its lines kept) or one must go the
-// careful way (false). The walk's place is kept in locals, and written back
-// at the end, so that nothing in the loop is stored where the selection or
-// the block might lie.
+// careful way (false). Passing a line is ReadLogLine with its result dropped,
+// so a line that starts no record is never looked at: the list says where
+// the next record starts and the CR map where its lines end. Most records lie
+// wholly in the block and within 64 bytes, both CRs too (ReadSecondLine would
+// keep 80); the others go the careful way. The walk's place is kept in
+// locals, and written back at the end, so that nothing in the loop is stored
+// where the selection or the block might lie.
 inline bool WalkBlock(const RecordSelection& selection, size_t start, KeptLine& first, KeptLine& second,
                       char& carried)
 {
@@ -341,6 +309,8 @@ inline bool WalkBlock(const RecordSelection& selection, size_t start, KeptLine& 
     size_t pos = Log.Pos;
     bool selected = false;
     while (start < end) {
+        // The second line ends at the CR after the first, whether or not an
+        // LF begins it, so only the copy waits for that byte.
         uint64_t crs = MarksFrom(cr_map, start);
         uint64_t later_crs = crs & (crs - 1);
         if (later_crs == 0) break;
@@ -368,9 +338,9 @@ inline bool WalkBlock(const RecordSelection& selection, size_t start, KeptLine& 
 
 }  // namespace
 
-// ReadNextRecord, with the tests of the record loop made on the bytes in the
-// block, so that a record that is passed is never copied; the kind text that
-// the passed records carry over is set once, on the way out.
+// The tests of the record loop are made on the bytes in the block, so that a
+// record that is passed is never copied; the kind text that the passed
+// records carry over is set once, on the way out.
 bool ReadNextSelectedRecord(const RecordSelection& selection, KeptLine& first, KeptLine& second)
 {
     const RecordSelection kept_selection = selection;  // a copy no store of the walk can alias

@@ -258,8 +258,15 @@ RecordLines RecordsLineByLine()
 RecordLines RecordsAtOnce()
 {
     RecordLines records;
+    // Every record, whatever its date and name.
+    RecordSelection every;
+    every.FromOrder = 0;
+    every.ToOrder = ~uint64_t{0};
+    BoundedText<23> anyone;
+    Store(anyone, "*");
+    every.UserName = MakeNamePattern(anyone);
     KeptLine first, second;
-    while (ReadNextRecord(first, second)) records.emplace_back(AsString(first), AsString(second));
+    while (ReadNextSelectedRecord(every, first, second)) records.emplace_back(AsString(first), AsString(second));
     return records;
 }
 

@@ -83,7 +83,7 @@ TEST_F(RecordDecoderTest, DateKeyOrdersAsItsText) {
         KeptLine first = Kept(line);
         BoundedText<12> key;
         Store(key, RecordDateKey(first));
-        EXPECT_EQ(DateKeyOrder(key), RecordDateOrder(first));
+        EXPECT_EQ(DateKeyOrder(key), LineDateOrder(first.Chars, first.Length));
     }
 }
 
