@@ -10,7 +10,7 @@
 #include "activitylog/activity_log.h"
 #include "common/files.h"
 #include "console/console.h"
-#include "console/terminal.h"
+#include "platform/unix/terminal.h"
 #include "report/report.h"
 #include "settings/search_settings.h"
 

@@ -21,7 +21,7 @@
 #include "common/files.h"
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/terminal.h"
+#include "platform/unix/terminal.h"
 #include "report/report.h"
 #include "run/run.h"
 #include "settings/search_settings.h"
@@ -315,7 +315,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TerminalBytes.clear();
 
     ResetConsole();
-    Host.IsTerminal = on_terminal;
+    Glass.IsTerminal = on_terminal;
     Console.CursorY = 1 + start_row % kScreenRows;
     ResetActivityLog();
     ResetReport();

@@ -10,7 +10,7 @@
 
 #include "activitylog/log_blocks.h"
 #include "common/files.h"
-#include "run/run_error.h"
+#include "common/run_end.h"
 
 namespace {
 

@@ -113,7 +113,7 @@ protected:
     void TearDown() override
     {
         ResetActivityLog();
-        Files = kUnixFiles;
+        Files = kSystemFiles;
     }
 
     void OpenLog(const std::string& content, const std::vector<size_t>& chunks = { 0 })

@@ -1,9 +1,10 @@
 // The file system seam: open, create, read, write, close, reached through
 // function pointers so tests can put faults in the way of the real calls.
+// Each platform's back end fills it and says what its errors are numbered.
 #pragma once
 #include <cstddef>
 
-/// Each call returns 0 or a Unix error number (errno value).
+/// Each call returns 0 or the platform's error number (errno on Unix).
 struct FilePort {
     /// Opens an existing file for reading; *handle is set on success.
     int (*OpenRead)(const char* name, int* handle);
@@ -19,11 +20,11 @@ struct FilePort {
     int (*IsSameFile)(int handle, const char* name, bool* same);
 };
 
-/// Points at the real Unix calls until a test points it elsewhere.
+/// Points at the platform's real calls until a test points it elsewhere.
 extern FilePort Files;
 
-/// The real Unix calls, for a test that wraps them.
-extern const FilePort kUnixFiles;
+/// The platform's real calls, for a test that wraps them.
+extern const FilePort kSystemFiles;
 
-/// The error number reported for a failed file call's errno.
-int FileErrorNumber(int unix_error);
+/// The run-time error report's number for a platform error number.
+int FileErrorNumber(int error);

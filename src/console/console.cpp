@@ -1,15 +1,16 @@
 // Text console model: windows, cursor, wrap, scroll, control codes, colours,
 // colour schemes and the Ctrl-C check.
 //
-// ---- Output ---- ---- Windows and cursor ---- ---- Colours ---- ---- Keys ----
+// ---- Start and end ---- ---- Output ---- ---- Windows and cursor ----
+// ---- Colours ---- ---- Keys ----
 #include "console.h"
 
-#include <cstdlib>
-#include "keys.h"
-#include "terminal.h"
+#include "common/run_end.h"
+#include "device.h"
 
 ConsoleState Console;
 Cell Screen[kScreenRows][kScreenColumns];
+ScreenMarks Marks;
 
 namespace {
 
@@ -29,19 +30,21 @@ bool FullWidthWindow()
 void ScrollWindowUp()
 {
     const ConsoleState& c = Console;
-    bool on_terminal = Host.IsTerminal && FullWidthWindow();
-    if (on_terminal) SendScreenChanges();  // the glass must match before it moves
-    for (int y = c.WindowTop; y <= c.WindowBottom; ++y) Host.RowChanged[y - 1] = true;
+    // A full-width scroll moves the device's picture too, so what it showed
+    // of rows we never wrote moves along and stays ours to leave alone.
+    bool on_device = DeviceShowsCells() && FullWidthWindow();
+    if (on_device) FlushScreen();  // the device must match before it moves
+    for (int y = c.WindowTop; y <= c.WindowBottom; ++y) Marks.RowChanged[y - 1] = true;
     for (int y = c.WindowTop; y < c.WindowBottom; ++y)
         for (int x = c.WindowLeft; x <= c.WindowRight; ++x) {
             Screen[y - 1][x - 1] = Screen[y][x - 1];
-            Host.Owned[y - 1][x - 1] = on_terminal ? Host.Owned[y][x - 1] : true;
+            Marks.Drawn[y - 1][x - 1] = on_device ? Marks.Drawn[y][x - 1] : true;
         }
     for (int x = c.WindowLeft; x <= c.WindowRight; ++x) {
         Screen[c.WindowBottom - 1][x - 1] = Cell{' ', c.Colours};
-        Host.Owned[c.WindowBottom - 1][x - 1] = true;
+        Marks.Drawn[c.WindowBottom - 1][x - 1] = true;
     }
-    if (on_terminal) SendScrollUp(c.WindowTop, c.WindowBottom);
+    if (on_device) SendScrollUp(c.WindowTop, c.WindowBottom);
 }
 
 void LineFeed()
@@ -60,26 +63,26 @@ void WriteByte(uint8_t c, bool as_glyph)
         case 13: Console.CursorX = Console.WindowLeft; break;
         case 10:
             LineFeed();
-            if (!Host.IsTerminal) SendStreamByte('\n');
+            if (!DeviceShowsCells()) SendStreamByte('\n');
             break;
         case 8:
             if (Console.CursorX > Console.WindowLeft) --Console.CursorX;
             break;
         default:
-            if (Host.IsTerminal) SendBell();
+            if (DeviceShowsCells()) SendBell();
             break;
         }
     } else {
         CursorCell() = Cell{c, Console.Colours};
-        Host.Owned[Console.CursorY - 1][Console.CursorX - 1] = true;
-        Host.RowChanged[Console.CursorY - 1] = true;
-        if (!Host.IsTerminal) SendStreamByte(c);
+        Marks.Drawn[Console.CursorY - 1][Console.CursorX - 1] = true;
+        Marks.RowChanged[Console.CursorY - 1] = true;
+        if (!DeviceShowsCells()) SendStreamByte(c);
         if (++Console.CursorX > Console.WindowRight) {
             Console.CursorX = Console.WindowLeft;
             LineFeed();
         }
     }
-    if (!Console.DirectWrites && Host.IsTerminal) SendScreenChanges();
+    if (!Console.DirectWrites && DeviceShowsCells()) FlushScreen();
 }
 
 // Ctrl-C is acted on at the end of each console write and at key reads.
@@ -93,9 +96,7 @@ void ActOnBreak()
     WriteByte('C', false);
     WriteByte(13, false);
     WriteByte(10, false);
-    FlushScreen();
-    ShutDownConsole();
-    std::exit(255);
+    ExitProgram(255);
 }
 
 }  // namespace
@@ -104,12 +105,16 @@ void ActOnBreak()
 
 void StartConsole()
 {
-    StartTerminal();
+    DeviceStart start = StartDevice();
+    Console.CursorX = start.Column;
+    Console.CursorY = start.Row;
+    SetShutdown(ShutDownConsole);
 }
 
-void ShutDownConsole()
+void ShutDownConsole(bool report_failures)
 {
-    StopTerminal();
+    if (report_failures) FlushScreen();
+    StopDevice();
 }
 
 void ResetConsole()
@@ -117,9 +122,17 @@ void ResetConsole()
     Console = ConsoleState{};
     for (auto& row : Screen)
         for (Cell& cell : row) cell = Cell{};
+    Marks = ScreenMarks{};
     PendingScan = -1;
     BreakRequested = 0;
-    ResetHost();
+    ResetDevice();
+}
+
+void RestoreScreen()
+{
+    SetWindow(1, 1, kScreenColumns, kScreenRows);
+    MoveCursor(1, 23);
+    NewLine();
 }
 
 // ---- Output ----
@@ -157,10 +170,12 @@ void NewLine()
 
 void FlushScreen()
 {
-    if (Host.IsTerminal)
-        SendScreenChanges();
-    else
+    if (DeviceShowsCells()) {
+        SendChanges();
+        for (bool& changed : Marks.RowChanged) changed = false;
+    } else {
         SendStream();
+    }
 }
 
 // ---- Windows and cursor ----
@@ -189,15 +204,15 @@ void ClearWindow()
 {
     const ConsoleState& c = Console;
     for (int y = c.WindowTop; y <= c.WindowBottom; ++y) {
-        Host.RowChanged[y - 1] = true;
+        Marks.RowChanged[y - 1] = true;
         for (int x = c.WindowLeft; x <= c.WindowRight; ++x) {
             Screen[y - 1][x - 1] = Cell{' ', c.Colours};
-            Host.Owned[y - 1][x - 1] = true;
+            Marks.Drawn[y - 1][x - 1] = true;
         }
     }
     Console.CursorX = c.WindowLeft;
     Console.CursorY = c.WindowTop;
-    if (!Console.DirectWrites && Host.IsTerminal) SendScreenChanges();
+    if (!Console.DirectWrites && DeviceShowsCells()) FlushScreen();
 }
 
 int WhereX()

@@ -1,5 +1,5 @@
 // Text console: an 80x25 model of a PC text screen (windows, cursor, colours,
-// wrap and scroll), shown on the host terminal, and single-key input.
+// wrap and scroll), shown on the platform's device, and single-key input.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -31,16 +31,28 @@ struct ConsoleState {
     bool        DirectWrites = true;        // false: each character goes out as written
 };
 
+/// What display memory holds that the device may not show yet. Only the
+/// console's operations write the marks; the device's back end reads them.
+struct ScreenMarks {
+    bool RowChanged[kScreenRows] = {};                 // written since the last send
+    bool Drawn[kScreenRows][kScreenColumns] = {};      // written by us since start-up
+};
+
 extern ConsoleState Console;
 /// Display memory, row by row.
 extern Cell Screen[kScreenRows][kScreenColumns];
+extern ScreenMarks Marks;
 
-/// Starts the console: terminal into raw mode, cursor and colours taken over.
+/// Starts the console: the device taken over, the cursor where it stands,
+/// and the console's shutdown registered for the end of the run.
 void StartConsole();
-/// Puts the terminal back as it was found; safe to call more than once.
-void ShutDownConsole();
-/// Resets the model and the seam's bookkeeping (tests, fuzzing).
+/// Puts the device back as it was found, first bringing it up to date when
+/// report_failures is set; safe to call more than once.
+void ShutDownConsole(bool report_failures);
+/// Resets the model and the device's bookkeeping (tests, fuzzing).
 void ResetConsole();
+/// Full-screen window again, cursor at the start of row 24.
+void RestoreScreen();
 
 /// Makes (x1,y1)-(x2,y2) the window, in screen positions; cursor to its top left.
 void SetWindow(int x1, int y1, int x2, int y2);
@@ -74,7 +86,7 @@ void InverseColours();
 /// Light grey on black.
 void NormalColours();
 
-/// Brings the terminal up to date with display memory.
+/// Brings the device up to date with display memory.
 void FlushScreen();
 /// Window-relative cursor column and row.
 int WhereX();

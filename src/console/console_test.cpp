@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
-#include "terminal.h"
+#include "platform/unix/terminal.h"
 
 namespace {
 
@@ -14,14 +14,14 @@ protected:
     void SetUp() override
     {
         Terminal.Write = [](const char* b, size_t n) { Sent.append(b, n); return 0; };
-        Host.IsTerminal = true;
+        Glass.IsTerminal = true;
         ResetConsole();
         Sent.clear();
     }
     void TearDown() override
     {
         Terminal = kUnixTerminal;
-        Host.IsTerminal = false;
+        Glass.IsTerminal = false;
         ResetConsole();
     }
 };
@@ -233,15 +233,15 @@ TEST_F(ConsoleTest, BothPathsLeaveTheSameScreen)
         for (int y = 0; y < kScreenRows; ++y)
             for (int x = 0; x < kScreenColumns; ++x) {
                 EXPECT_EQ(direct[y][x].Char, Screen[y][x].Char);
-                EXPECT_EQ(Host.Shown[y][x].Char, Screen[y][x].Char);
+                EXPECT_EQ(Glass.Shown[y][x].Char, Screen[y][x].Char);
             }
     }
 }
 
 TEST_F(ConsoleTest, ACellBeyondASmallTerminalIsNotSent)
 {
-    Host.Rows = 10;
-    Host.Columns = 40;
+    Glass.Rows = 10;
+    Glass.Columns = 40;
     MoveCursor(1, 20);
     PutText("LOW");
     MoveCursor(45, 1);
@@ -253,7 +253,7 @@ TEST_F(ConsoleTest, ACellBeyondASmallTerminalIsNotSent)
 
 TEST_F(ConsoleTest, PlainOutputIsTextLinesWithoutEscapes)
 {
-    Host.IsTerminal = false;
+    Glass.IsTerminal = false;
     ResetConsole();
     NewLine();
     PutText("Sending \x01");

@@ -8,7 +8,7 @@
 #include "activitylog/activity_log.h"
 #include "common/files.h"
 #include "console/console.h"
-#include "run/run_error.h"
+#include "common/run_end.h"
 #include "settings/search_settings.h"
 
 namespace {

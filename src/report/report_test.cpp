@@ -15,7 +15,7 @@
 #include "activitylog/activity_log.h"
 #include "common/files.h"
 #include "console/console.h"
-#include "console/terminal.h"
+#include "platform/unix/terminal.h"
 #include "run/run.h"
 #include "settings/search_settings.h"
 
@@ -174,7 +174,7 @@ protected:
         ConsoleSent.clear();
         Files = { FakeOpenRead, FakeCreate, FakeRead, FakeWrite, FakeClose, FakeIsSameFile };
         Terminal.Write = [](const char* b, size_t n) { ConsoleSent.append(b, n); return 0; };
-        Host.IsTerminal = false;
+        Glass.IsTerminal = false;
         ResetConsole();
         ResetActivityLog();
         ResetReport();
@@ -189,7 +189,7 @@ protected:
         ResetActivityLog();
         ResetConsole();
         Settings = SearchSettings{};
-        Files = kUnixFiles;
+        Files = kSystemFiles;
         Terminal = kUnixTerminal;
     }
 

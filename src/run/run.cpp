@@ -1,8 +1,8 @@
 // Run control: start-up order, the record loop, the end of the run.
 #include "run.h"
 
-#include <cstdlib>
 #include "activitylog/activity_log.h"
+#include "common/run_end.h"
 #include "console/console.h"
 #include "report/report.h"
 #include "screen/screen.h"
@@ -17,20 +17,6 @@ bool ReportMode()
 
 }  // namespace
 
-void RestoreScreen()
-{
-    SetWindow(1, 1, kScreenColumns, kScreenRows);
-    MoveCursor(1, 23);
-    NewLine();
-}
-
-void ExitProgram(int status)
-{
-    FlushScreen();   // a failure here still ends with the error report
-    ShutDownConsole();
-    std::exit(status);
-}
-
 void EndRun()
 {
     RestoreScreen();
@@ -39,7 +25,7 @@ void EndRun()
     ExitProgram(0);
 }
 
-void RunRecordLoop()
+bool RunRecordLoop()
 {
     // The window test runs for every record of the log: two integer comparisons.
     const RecordSelection selection =
@@ -54,22 +40,24 @@ void RunRecordLoop()
         DecodeRecord(first, second, selection.Vocabulary);
         if (selection.Vocabulary == TextVocabulary::Report)
             WriteReportLine();
-        else
-            ShowRecordCard();
+        else if (ShowRecordCard())
+            return true;
     }
+    return false;
 }
 
-int RunProgram(int argc, const char* const* argv)
+void RunProgram(int argc, const char* const* argv)
 {
     StartConsole();
     MakeTodayText();
-    ParseCommandLine(argc, argv);
+    if (ParseCommandLine(argc, argv)) ExitProgram(0);   // the usage screen was shown
     ApplyOutputMode();
     OpenActivityLog();
     if (ReportMode())
         StartReport();
     else
         DrawSearchScreen();
-    RunRecordLoop();
+    // A quit leaves the screen as it is and closes no file.
+    if (RunRecordLoop()) ExitProgram(0);
     EndRun();
 }

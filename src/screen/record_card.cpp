@@ -3,7 +3,6 @@
 
 #include "activitylog/activity_log.h"
 #include "console/console.h"
-#include "run/run.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ void CardLine(int k, const char* label)
 
 }  // namespace
 
-void ShowRecordCard()
+bool ShowRecordCard()
 {
     const RecordTexts& t = Texts;
     CardLine(0, "User's Name   |");
@@ -51,8 +50,7 @@ void ShowRecordCard()
 
     int key = WaitKey();
     if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
-    if (key == 'Q') {
-        RestoreScreen();
-        ExitProgram(0);
-    }
+    if (key != 'Q') return false;
+    RestoreScreen();
+    return true;
 }

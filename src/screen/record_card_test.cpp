@@ -8,7 +8,7 @@
 #include "activitylog/activity_log.h"
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/terminal.h"
+#include "platform/unix/terminal.h"
 #include "settings/search_settings.h"
 
 namespace {
@@ -30,7 +30,7 @@ protected:
     {
         Terminal.Write = [](const char* b, size_t n) { Sent.append(b, n); return 0; };
         Terminal.ReadByte = FakeReadByte;
-        Host.IsTerminal = true;
+        Glass.IsTerminal = true;
         ResetConsole();
         ResetActivityLog();
         Store(Settings.FromDate, "03/01/88");
@@ -43,7 +43,7 @@ protected:
     void TearDown() override
     {
         Terminal = kUnixTerminal;
-        Host.IsTerminal = false;
+        Glass.IsTerminal = false;
         ResetConsole();
         ResetActivityLog();
     }
@@ -129,7 +129,7 @@ TEST_F(RecordCardTest, DirectPathSendsLittleMoreThanWhatChangedBetweenCards)
     DrawSearchScreen();
     Show("N 880301 0005  L * ALEXANDRA CONSTANTINOPOLOUS", "  880301 0140");
     Cell before[kScreenRows][kScreenColumns];
-    std::memcpy(before, Host.Shown, sizeof before);
+    std::memcpy(before, Glass.Shown, sizeof before);
     Sent.clear();
     Show("Y 880315 2105 24 - JOHN SMITH", "  880315 2140");
 

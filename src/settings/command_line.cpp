@@ -8,11 +8,10 @@
 #include "settings/search_settings.h"
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 
+#include "common/system_date.h"
 #include "console/console.h"
-#include "run/run.h"
 
 SearchSettings   Settings;
 BoundedText<200> CommandLine;
@@ -85,15 +84,9 @@ void MakeTodayTextFrom(int year, int month, int day)
 
 void MakeTodayText()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (localtime_r(&now, &local) == nullptr) {
-        // Only a clock beyond the calendar gets here; the start of the epoch
-        // still gives "@" a well-formed date.
-        MakeTodayTextFrom(1970, 1, 1);
-        return;
-    }
-    MakeTodayTextFrom(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    int year, month, day;
+    LocalDate(&year, &month, &day);
+    MakeTodayTextFrom(year, month, day);
 }
 
 // ---- Joining the arguments ----
@@ -122,14 +115,15 @@ void JoinCommandLine(int argc, const char* const* argv)
     if (Contains(CommandLine, '&')) Store(CommandLine, kDailyLine);
 }
 
-void ParseCommandLine(int argc, const char* const* argv)
+bool ParseCommandLine(int argc, const char* const* argv)
 {
     JoinCommandLine(argc, argv);
     if (Contains(CommandLine, '?')) {
         ShowUsage();
-        ExitProgram(0);
+        return true;
     }
     ReadSettingsFromCommandLine();
+    return false;
 }
 
 // ---- Reading the options ----

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/terminal.h"
+#include "platform/unix/terminal.h"
 
 namespace {
 
@@ -231,9 +231,7 @@ TEST_F(CommandLineTest, OnlyUpperCaseDAndTChangeTheOutputPath)
 
 // ---- The whole parse ----
 
-// ParseCommandLine may end the process, so each run happens in a child; the
-// child reports through its exit code whether the call came back.
-class CommandLineDeathTest : public CommandLineTest {
+class ParseCommandLineTest : public CommandLineTest {
 protected:
     void SetUp() override
     {
@@ -242,18 +240,15 @@ protected:
         Terminal.Write = [](const char*, size_t) { return 0; };
     }
     void TearDown() override { Terminal = kUnixTerminal; }
+
+    bool Parse(const std::vector<const char*>& words)
+    {
+        const std::vector<const char*> argv = Argv(words);
+        return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    }
 };
 
-constexpr int kReturned = 3;
-
-void ParseAndReport(const std::vector<const char*>& words, const char* user_name)
-{
-    const std::vector<const char*> argv = Argv(words);
-    ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-    std::exit(Equal(Settings.UserName, user_name) ? kReturned : kReturned + 1);
-}
-
-TEST_F(CommandLineDeathTest, QuestionMarkAnywhereShowsUsageAndEndsWithStatus0)
+TEST_F(ParseCommandLineTest, QuestionMarkAnywhereShowsUsageAndSaysTheRunIsOver)
 {
     const std::vector<const char*> cases[] = {
         {"?"},
@@ -262,15 +257,20 @@ TEST_F(CommandLineDeathTest, QuestionMarkAnywhereShowsUsageAndEndsWithStatus0)
     };
     for (const std::vector<const char*>& words : cases) {
         SCOPED_TRACE(words.back());
-        EXPECT_EXIT(ParseAndReport(words, ""), testing::ExitedWithCode(0), "");
+        ResetConsole();
+        Settings = SearchSettings{};
+        EXPECT_TRUE(Parse(words));
+        EXPECT_EQ(0, Settings.UserName.Length);   // nothing parsed
+        EXPECT_EQ('S', Screen[1][0].Char);        // the banner, on the usage screen's second line
     }
 }
 
-TEST_F(CommandLineDeathTest, ParseReturnsWithTheSettingsFilled)
+TEST_F(ParseCommandLineTest, ParseReturnsWithTheSettingsFilled)
 {
-    EXPECT_EXIT(ParseAndReport({"-F", "03/01/88", "-T", "04/01/88", "-U", "JOHN", "SMITH"}, "JOHN SMITH"),
-                testing::ExitedWithCode(kReturned), "");
-    EXPECT_EXIT(ParseAndReport({"?", "&"}, "*"), testing::ExitedWithCode(kReturned), "");
+    EXPECT_FALSE(Parse({"-F", "03/01/88", "-T", "04/01/88", "-U", "JOHN", "SMITH"}));
+    EXPECT_TRUE(Equal(Settings.UserName, "JOHN SMITH"));
+    EXPECT_FALSE(Parse({"?", "&"}));
+    EXPECT_TRUE(Equal(Settings.UserName, "*"));
 }
 
 }  // namespace

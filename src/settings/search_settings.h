@@ -24,9 +24,9 @@ extern const char kBanner[77];
 void MakeTodayText();
 /// Sets TodayText from a year, month and day.
 void MakeTodayTextFrom(int year, int month, int day);
-/// Fills Settings from the arguments (argv[1..argc-1]); "?" shows the usage
-/// screen and ends the run with status 0.
-void ParseCommandLine(int argc, const char* const* argv);
+/// Fills Settings from the arguments (argv[1..argc-1]); for "?" it shows the
+/// usage screen instead and returns true: the run is then over.
+bool ParseCommandLine(int argc, const char* const* argv);
 /// Fills CommandLine only: the arguments split again at runs of blanks and
 /// control bytes, joined with one blank around each, then the presets.
 void JoinCommandLine(int argc, const char* const* argv);

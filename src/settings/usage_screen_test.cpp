@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/terminal.h"
+#include "platform/unix/terminal.h"
 
 namespace {
 

@@ -1,7 +1,10 @@
-// Real Unix file calls behind the file seam, and errno to report numbers.
-#include "files.h"
+// Real Unix file calls behind the file seam, errno to report numbers, and
+// today's date.
+#include "common/files.h"
+#include "common/system_date.h"
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,15 +83,15 @@ int UnixIsSameFile(int handle, const char* name, bool* same)
 
 }  // namespace
 
-const FilePort kUnixFiles = {
+const FilePort kSystemFiles = {
     UnixOpenRead, UnixCreate, UnixRead, UnixWrite, UnixClose, UnixIsSameFile,
 };
 
-FilePort Files = kUnixFiles;
+FilePort Files = kSystemFiles;
 
-int FileErrorNumber(int unix_error)
+int FileErrorNumber(int error)
 {
-    switch (unix_error) {
+    switch (error) {
     case ENOENT: return 2;
     case ENOTDIR:
     case ENAMETOOLONG:
@@ -110,4 +113,20 @@ int FileErrorNumber(int unix_error)
     case EFBIG: return 101;
     default: return 162;  // any other failure of the device: general failure
     }
+}
+
+void LocalDate(int* year, int* month, int* day)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) {
+        // Only a clock beyond the calendar gets here; the start of the epoch
+        // still gives a well-formed date.
+        *year = 1970;
+        *month = *day = 1;
+        return;
+    }
+    *year = local.tm_year + 1900;
+    *month = local.tm_mon + 1;
+    *day = local.tm_mday;
 }

@@ -1,11 +1,11 @@
 // Tests of key decoding: bytes and escape sequences to PC key codes.
-#include "keys.h"
+#include "console/device.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
-#include "console.h"
-#include "terminal.h"
+#include "console/console.h"
+#include "platform/unix/terminal.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ class KeysDeathTest : public KeysTest {};
 TEST_F(KeysDeathTest, CtrlCAtAKeyReadEndsWithStatus255)
 {
     Terminal.Write = [](const char* b, size_t n) { return write(2, b, n) == static_cast<ssize_t>(n) ? 0 : 5; };
-    Host.IsTerminal = false;
+    Glass.IsTerminal = false;
     Type("x");
     BreakRequested = 1;
     EXPECT_EXIT(WaitKey(), testing::ExitedWithCode(255), "\\^C");

@@ -1,10 +1,53 @@
-// Key decoding: plain bytes, UTF-8, and the cursor and function key
-// sequences of xterm, the Linux console and their kin, as PC key codes.
-#include "keys.h"
-
-#include <cstdint>
-#include "cp437.h"
+// Unix key input: key bytes with the typed-ahead buffer, and their decoding
+// (plain bytes, UTF-8, and the cursor and function key sequences of xterm,
+// the Linux console and their kin) into PC key codes.
+//
+// ---- Key bytes ---- ---- Decoding ----
 #include "terminal.h"
+
+#include <cerrno>
+#include <cstdint>
+#include "console/cp437.h"
+#include "console/device.h"
+
+namespace {
+
+unsigned char TypeAhead[256];   // bytes read early (while asking for the cursor)
+size_t TypeAheadHead = 0, TypeAheadCount = 0;
+
+}  // namespace
+
+// ---- Key bytes ----
+
+void KeepTypedAhead(unsigned char c)
+{
+    if (TypeAheadCount == sizeof TypeAhead) return;
+    TypeAhead[(TypeAheadHead + TypeAheadCount) % sizeof TypeAhead] = c;
+    ++TypeAheadCount;
+}
+
+void ResetKeyInput()
+{
+    TypeAheadCount = 0;
+}
+
+int NextKeyByte(unsigned char* out, int timeout_ms)
+{
+    if (TypeAheadCount > 0) {
+        *out = TypeAhead[TypeAheadHead];
+        TypeAheadHead = (TypeAheadHead + 1) % sizeof TypeAhead;
+        --TypeAheadCount;
+        return 0;
+    }
+    for (;;) {
+        int r = Terminal.ReadByte(out, timeout_ms);
+        if (r != EINTR) return r;
+        if (BreakRequested) return kKeyBreak;
+        if (RedrawRequested) SendChanges();
+    }
+}
+
+// ---- Decoding ----
 
 namespace {
 

@@ -1,0 +1,57 @@
+// The run-time error report and the one way out of the process.
+#include "run_end.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include "common/files.h"
+
+namespace {
+
+ShutdownHook Shutdown = nullptr;
+
+void ShutDown(bool report_failures)
+{
+    if (Shutdown != nullptr) Shutdown(report_failures);
+}
+
+[[noreturn]] void LeaveProcess(int status)
+{
+    std::fflush(stdout);
+    // Nothing is left to clean up, and an exit that runs no more code cannot
+    // fail on the way out (a run that ended for want of a descriptor, say).
+    std::_Exit(status);
+}
+
+}  // namespace
+
+void SetShutdown(ShutdownHook shut_down)
+{
+    Shutdown = shut_down;
+}
+
+void FormatRunTimeError(int number, ErrorPlace place, char out[40])
+{
+    std::snprintf(out, 40, "Runtime error %03d at %04X:%04X.", number % 1000,
+                  static_cast<unsigned>(place >> 16), static_cast<unsigned>(place & 0xFFFF));
+}
+
+void RunTimeError(int number, ErrorPlace place)
+{
+    ShutDown(false);
+    char line[40];
+    FormatRunTimeError(number, place, line);
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    LeaveProcess(number);
+}
+
+void CheckFile(int error, ErrorPlace place)
+{
+    if (error != 0) RunTimeError(FileErrorNumber(error), place);
+}
+
+void ExitProgram(int status)
+{
+    ShutDown(true);   // a failure here still ends with the error report
+    LeaveProcess(status);
+}

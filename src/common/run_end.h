@@ -1,0 +1,42 @@
+// The end of the run: the error places, the run-time error report and the one
+// way out of the process. The ground floor: it includes nothing above it.
+#pragma once
+#include <cstdint>
+
+/// Where a failure happened, shown as "SSSS:OOOO" in the report. Each place
+/// that can fail has its own value; the high half names the subsystem.
+enum ErrorPlace : uint32_t {
+    kPlaceOpenLog        = 0x0100'0010,
+    kPlaceReadLog        = 0x0100'0020,
+    kPlaceReportIsLog    = 0x0200'0008,
+    kPlaceCreateReport   = 0x0200'0010,
+    kPlaceWriteHeader    = 0x0200'0020,
+    kPlaceWriteLine      = 0x0200'0030,
+    kPlaceCloseReport    = 0x0200'0040,
+    kPlaceConsoleWrite   = 0x0300'0010,
+};
+
+/// How the console leaves the device when the run ends: with report_failures
+/// it first brings the device up to date, and a failed write there ends the
+/// run with the error report; without, it only puts the device back.
+using ShutdownHook = void (*)(bool report_failures);
+
+/// Registered by the console when it starts and called on the way out. A
+/// write that fails while it brings the device up to date ends the run with
+/// the error report, which calls it again without report_failures: so it must
+/// be safe to call twice.
+void SetShutdown(ShutdownHook shut_down);
+
+/// Shuts the console down, prints "Runtime error NNN at SSSS:OOOO." on
+/// standard output and exits with number as the status.
+[[noreturn]] void RunTimeError(int number, ErrorPlace place);
+
+/// Ends the run with FileErrorNumber(error) when error is not 0.
+void CheckFile(int error, ErrorPlace place);
+
+/// The normal way out: the console brought up to date and put back, then
+/// the process ends with status.
+[[noreturn]] void ExitProgram(int status);
+
+/// The report line for number and place, without its line end.
+void FormatRunTimeError(int number, ErrorPlace place, char out[40]);

@@ -1,0 +1,52 @@
+// The device the console is shown on and read from. Each platform's back end
+// provides these functions; the console model reaches the device only here,
+// and the back end only reads the model (display memory, marks, cursor).
+#pragma once
+#include <csignal>
+#include <cstdint>
+
+/// Where the device's cursor stood when it was taken over.
+struct DeviceStart {
+    int Column = 1;   // 1-80
+    int Row = 1;      // 1-25
+};
+
+/// One key: its character code, or code 0 and the PC scan code.
+struct Key {
+    int  Code = 0;
+    int  Scan = 0;
+    bool Break = false;       // Ctrl-C came instead of a key
+    bool NoKeyboard = false;  // no keyboard to read from, or its input ended
+};
+
+/// Set when Ctrl-C (Ctrl-Break) was pressed; the console acts on it.
+extern volatile sig_atomic_t BreakRequested;
+
+/// Takes the device over: input modes, signals, size, where the cursor stands.
+DeviceStart StartDevice();
+/// Puts the device back as it was found; safe to call more than once. Write
+/// failures are no longer reported.
+void StopDevice();
+/// Forgets what the device is known to show, without touching it (tests).
+void ResetDevice();
+/// True when the device shows cells (a terminal); false when the console's
+/// output is a plain text stream (a pipe or a file).
+bool DeviceShowsCells();
+
+/// Brings the device up to date with the rows of display memory marked as
+/// changed, and the cursor. The console clears the marks afterwards.
+void SendChanges();
+/// Plain stream: one byte, shown as its glyph, or '\n'; whole lines go out.
+void SendStreamByte(uint8_t c);
+/// Plain stream: sends what it holds.
+void SendStream();
+/// Rings the bell.
+void SendBell();
+/// Display memory's screen rows top..bottom (full width) moved up one row;
+/// the device's picture moves with them.
+void SendScrollUp(int top, int bottom);
+
+/// Forgets keys typed ahead.
+void DiscardPendingKeys();
+/// Waits for one key, skipping input that is no key.
+Key ReadKey();

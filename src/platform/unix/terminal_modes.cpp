@@ -1,0 +1,338 @@
+// Unix terminal modes and signals: raw mode, the signal handlers, the size
+// and cursor query, and taking the terminal over and giving it back.
+//
+// ---- The byte seam ---- ---- Raw mode ---- ---- Size and cursor ----
+// ---- Signals ---- ---- Start and stop ----
+#include "terminal.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#include "common/files.h"
+#include "common/run_end.h"
+#include "console/device.h"
+
+GlassState Glass;
+volatile sig_atomic_t BreakRequested = 0;
+volatile sig_atomic_t RedrawRequested = 0;
+
+namespace {
+
+int KeyFd = -1;                 // the controlling terminal, read for keys
+// The signal handlers write a byte here and the key wait polls it too, so a
+// signal that lands just before the wait starts still ends the wait.
+int WakeFds[2] = {-1, -1};
+struct termios SavedModes;
+volatile sig_atomic_t RawModeOn = 0;
+bool Started = false;
+bool Ending = false;            // shutting down: write failures no longer reported
+
+// ---- The byte seam ----
+
+int UnixWrite(const char* bytes, size_t count)
+{
+    while (count > 0) {
+        ssize_t n = write(STDOUT_FILENO, bytes, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                struct pollfd p = {STDOUT_FILENO, POLLOUT, 0};
+                poll(&p, 1, 1000);
+                continue;
+            }
+            return errno;
+        }
+        if (n == 0) return EIO;
+        bytes += n;
+        count -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+int UnixReadByte(unsigned char* out, int timeout_ms)
+{
+    if (KeyFd < 0) return kNoKeyboard;
+    struct pollfd p[2] = {{KeyFd, POLLIN, 0}, {WakeFds[0], POLLIN, 0}};
+    int r = poll(p, 2, timeout_ms);
+    if (r < 0) return errno == EINTR ? EINTR : kNoKeyboard;
+    if (r == 0) return kNoByte;
+    if (p[1].revents != 0) {
+        char drained[64];
+        while (read(WakeFds[0], drained, sizeof drained) > 0) {}
+        return EINTR;
+    }
+    ssize_t n = read(KeyFd, out, 1);
+    if (n == 1) return 0;
+    if (n < 0 && errno == EINTR) return EINTR;
+    if (n < 0 && errno == EAGAIN) return kNoByte;
+    return kNoKeyboard;  // end of input, or the line hung up
+}
+
+// ---- Raw mode ----
+
+// Async-signal-safe: only write and tcsetattr.
+void LeaveRawMode()
+{
+    static const char kReset[] = "\x1b[0m\x1b[?25h";
+    if (Glass.IsTerminal) {
+        ssize_t ignored = write(STDOUT_FILENO, kReset, sizeof kReset - 1);
+        (void)ignored;
+    }
+    if (RawModeOn) {
+        tcsetattr(KeyFd, TCSANOW, &SavedModes);
+        RawModeOn = 0;
+    }
+}
+
+void EnterRawMode()
+{
+    if (KeyFd < 0 || RawModeOn) return;
+    struct termios raw = SavedModes;
+    // Ctrl-C and Ctrl-Z stay signals; keys come one by one, unechoed and untranslated.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(KeyFd, TCSANOW, &raw) == 0) RawModeOn = 1;
+}
+
+// ---- Size and cursor ----
+
+void ReadTerminalSize()
+{
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        Glass.Rows = ws.ws_row;
+        Glass.Columns = ws.ws_col;
+    }
+}
+
+// Asks the terminal where its cursor is ("ESC [ row ; col R"). Keys typed
+// ahead of the answer are kept for later reads.
+bool AskCursorPosition(int* row, int* column)
+{
+    CheckedWrite("\x1b[6n", 4);
+    unsigned char got[64];
+    size_t length = 0;
+    while (length < sizeof got) {
+        unsigned char c;
+        int r = Terminal.ReadByte(&c, 500);
+        if (r == EINTR) continue;
+        if (r != 0) break;
+        got[length++] = c;
+        if (c != 'R') continue;
+        // Find the answer's start and read it.
+        for (size_t s = length; s-- > 0;) {
+            if (got[s] != 0x1b) continue;
+            int values[2] = {0, 0}, which = 0;
+            size_t i = s + 1;
+            bool ok = i < length && got[i] == '[';
+            for (++i; ok && i + 1 < length; ++i) {
+                if (got[i] >= '0' && got[i] <= '9')
+                    values[which] = values[which] * 10 + (got[i] - '0');
+                else if (got[i] == ';' && which == 0)
+                    which = 1;
+                else
+                    ok = false;
+                if (values[which] > 9999) ok = false;
+            }
+            if (!ok || which != 1) break;
+            for (size_t k = 0; k < s; ++k) KeepTypedAhead(got[k]);
+            *row = values[0];
+            *column = values[1];
+            return true;
+        }
+    }
+    for (size_t k = 0; k < length; ++k) KeepTypedAhead(got[k]);
+    return false;
+}
+
+// ---- Signals ----
+
+void WakeKeyWait()
+{
+    int saved_errno = errno;
+    if (WakeFds[1] >= 0) {
+        ssize_t ignored = write(WakeFds[1], "", 1);
+        (void)ignored;
+    }
+    errno = saved_errno;
+}
+
+void OnBreak(int)
+{
+    BreakRequested = 1;
+    WakeKeyWait();
+}
+
+void OnRedraw(int)
+{
+    RedrawRequested = 1;
+    WakeKeyWait();
+}
+
+// Kept open to the end of the process: a handler may still write to it.
+void OpenWakePipe()
+{
+    if (WakeFds[0] >= 0) return;
+    if (pipe(WakeFds) != 0) {
+        WakeFds[0] = WakeFds[1] = -1;
+        return;
+    }
+    for (int fd : WakeFds) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+}
+
+void OnSuspend(int)
+{
+    int saved_errno = errno;
+    // The shell's "Stopped" line goes below our screen, not over it.
+    static const char kBottomRow[] = "\x1b[999;1H";
+    if (Glass.IsTerminal) {
+        ssize_t ignored = write(STDOUT_FILENO, kBottomRow, sizeof kBottomRow - 1);
+        (void)ignored;
+    }
+    LeaveRawMode();
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);
+    // Here again after SIGCONT.
+    struct sigaction sa = {};
+    sa.sa_handler = OnSuspend;
+    sigaction(SIGTSTP, &sa, nullptr);
+    RedrawRequested = 1;
+    errno = saved_errno;
+}
+
+void OnTerminate(int sig)
+{
+    LeaveRawMode();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void Handle(int sig, void (*handler)(int))
+{
+    struct sigaction sa = {};
+    sa.sa_handler = handler;   // no SA_RESTART: a key wait must wake up
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+const TerminalPort kUnixTerminal = {UnixWrite, UnixReadByte};
+TerminalPort Terminal = kUnixTerminal;
+
+void CheckedWrite(const char* bytes, size_t count)
+{
+    if (count == 0) return;
+    int err = Terminal.Write(bytes, count);
+    if (err != 0 && !Ending) RunTimeError(FileErrorNumber(err), kPlaceConsoleWrite);
+}
+
+void ReenterTerminal()
+{
+    EnterRawMode();
+    ReadTerminalSize();
+}
+
+// ---- Start and stop ----
+
+DeviceStart StartDevice()
+{
+    DeviceStart start;
+    Started = true;
+    Ending = false;
+    Glass.IsTerminal = isatty(STDOUT_FILENO) == 1;
+    KeyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (KeyFd >= 0 && tcgetattr(KeyFd, &SavedModes) != 0) {
+        close(KeyFd);
+        KeyFd = -1;
+    }
+    if (KeyFd >= 0) OpenWakePipe();
+    Handle(SIGINT, OnBreak);
+    Handle(SIGTERM, OnTerminate);
+    Handle(SIGHUP, OnTerminate);
+    Handle(SIGQUIT, OnTerminate);
+    signal(SIGPIPE, SIG_IGN);
+    if (KeyFd >= 0) {
+        Handle(SIGTSTP, OnSuspend);
+        Handle(SIGCONT, OnRedraw);
+        EnterRawMode();
+    }
+    if (!Glass.IsTerminal) return start;
+    Handle(SIGWINCH, OnRedraw);
+    ReadTerminalSize();
+    int row = 1, column = 1;
+    if (KeyFd >= 0 && AskCursorPosition(&row, &column)) {
+        if (row > kScreenRows) {
+            // Scroll the terminal so the cursor's line becomes our last row.
+            AppendCursorTo(1, Glass.Rows);
+            for (int i = kScreenRows; i < row; ++i) Append("\n", 1);
+            SendOutput();
+            row = kScreenRows;
+        }
+        if (row < 1) row = 1;
+        if (column < 1) column = 1;
+        if (column > kScreenColumns) column = kScreenColumns;
+    } else {
+        CheckedWrite("\x1b[H\x1b[2J", 7);   // nowhere known: start on a clean screen
+        row = column = 1;
+    }
+    start.Column = column;
+    start.Row = row;
+    Glass.ShownX = 0;   // send the cursor once
+    Glass.ShownY = 0;
+    return start;
+}
+
+void StopDevice()
+{
+    if (!Started) return;
+    Started = false;
+    Ending = true;
+    if (Glass.IsTerminal) {
+        SendChanges();
+        // On a terminal with fewer rows the cursor was held on the last one,
+        // over what we drew: a fresh line keeps the shell from writing there.
+        if (Console.CursorY > Glass.Rows) CheckedWrite("\r\n", 2);
+    } else {
+        SendStream();
+    }
+    LeaveRawMode();
+    signal(SIGTSTP, SIG_DFL);
+    signal(SIGCONT, SIG_DFL);
+    signal(SIGWINCH, SIG_DFL);
+    if (KeyFd >= 0) close(KeyFd);
+    KeyFd = -1;
+}
+
+void ResetDevice()
+{
+    bool is_terminal = Glass.IsTerminal;
+    Glass = GlassState{};
+    Glass.IsTerminal = is_terminal;
+    ResetKeyInput();
+    ResetScreenOutput();
+    RedrawRequested = 0;
+}
+
+bool DeviceShowsCells()
+{
+    return Glass.IsTerminal;
+}
+
+void DiscardPendingKeys()
+{
+    ResetKeyInput();
+    if (KeyFd >= 0) tcflush(KeyFd, TCIFLUSH);
+}
