@@ -10,7 +10,8 @@
 #include "activitylog/activity_log.h"
 #include "common/files.h"
 #include "console/console.h"
-#include "platform/unix/terminal.h"
+#include "fakes/fake_files.h"
+#include "fakes/fake_terminal.h"
 #include "report/report.h"
 #include "settings/search_settings.h"
 
@@ -18,13 +19,9 @@ namespace {
 
 // ---- An in-memory log ----
 
-constexpr int kLogHandle = 3;
-constexpr int kReportHandle = 4;
 constexpr size_t kLogBytes = 8 << 20;
 
 std::string LogText;
-size_t LogServed = 0;
-size_t ReportBytes = 0;
 
 const char* const kNames[] = {
     "SYSOP", "JOHN SMITH", "MARY JONES", "PETER VAN DYKE", "ALEXANDRA CONSTANTINOPOLOUS",
@@ -70,58 +67,15 @@ void MakeLog()
     }
 }
 
-int FakeOpenRead(const char*, int* handle)
-{
-    LogServed = 0;
-    *handle = kLogHandle;
-    return 0;
-}
-
-int FakeRead(int, char* buffer, size_t capacity, size_t* got)
-{
-    size_t n = std::min(capacity, LogText.size() - LogServed);
-    LogText.copy(buffer, n, LogServed);
-    LogServed += n;
-    *got = n;
-    return 0;
-}
-
-int FakeCreate(const char*, int* handle)
-{
-    *handle = kReportHandle;
-    return 0;
-}
-
-int FakeWrite(int, const char* bytes, size_t count, size_t* written)
-{
-    benchmark::DoNotOptimize(bytes);
-    ReportBytes += count;
-    *written = count;
-    return 0;
-}
-
-int FakeClose(int)
-{
-    return 0;
-}
-
-int FakeIsSameFile(int, const char*, bool* same)
-{
-    *same = false;
-    return 0;
-}
-
-// The report notice goes nowhere.
-int FakeTerminalWrite(const char*, size_t)
-{
-    return 0;
-}
-
-void UseFakeFiles()
+// The in-memory log behind the file seam; the report's blocks are counted,
+// not kept, and the report notice goes nowhere.
+void UseInMemoryFiles()
 {
     MakeLog();
-    Files = { FakeOpenRead, FakeCreate, FakeRead, FakeWrite, FakeClose, FakeIsSameFile };
-    Terminal.Write = FakeTerminalWrite;
+    UseFakeFiles();
+    FakeFiles.Disk["ACTIVITY.LOG"] = LogText;
+    FakeFiles.DiscardWrites = true;
+    UseFakeTerminal(false);
 }
 
 size_t LineCount()
@@ -135,7 +89,7 @@ size_t LineCount()
 template <typename Walk>
 void WalkLogEachIteration(benchmark::State& state, Walk walk)
 {
-    UseFakeFiles();
+    UseInMemoryFiles();
     for (auto _ : state) {
         ResetActivityLog();
         OpenActivityLog();
@@ -230,7 +184,7 @@ BENCHMARK(BM_DecodeRecord)->ArgName("screen")->Arg(0)->Arg(1);
 // An every-record report started on the in-memory files: its header is written.
 void StartReportInMemory()
 {
-    UseFakeFiles();
+    UseInMemoryFiles();
     MakeRecordPairs();
     ResetConsole();
     ResetActivityLog();
@@ -250,10 +204,10 @@ void BM_WriteReportLine(benchmark::State& state)
 {
     StartReportInMemory();
     DecodeRecord(Firsts[1], Seconds[1], TextVocabulary::Report);
-    ReportBytes = 0;
+    FakeFiles.BytesWritten = 0;
     for (auto _ : state) WriteReportLine();
     ResetReport();
-    state.SetBytesProcessed(static_cast<int64_t>(ReportBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(FakeFiles.BytesWritten));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_WriteReportLine);

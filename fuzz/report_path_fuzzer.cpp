@@ -22,6 +22,8 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "platform/unix/terminal.h"
+#include "fakes/fake_files.h"
+#include "fakes/fake_terminal.h"
 #include "report/report.h"
 #include "run/run.h"
 #include "settings/search_settings.h"
@@ -203,73 +205,6 @@ std::string ExpectedReport(const std::string& bytes)
 
 // ---- Fakes ----
 
-constexpr int kLogHandle = 3;
-constexpr int kReportHandle = 4;
-
-std::string LogBytes;
-size_t LogPos = 0;
-std::vector<size_t> ChunkSizes;   // served in turn; 0 serves all that was asked for
-size_t NextChunk = 0;
-std::string ReportBytes;
-std::string ReportNameGiven;
-bool ReportOpen = false;
-std::string TerminalBytes;
-
-int FakeOpenRead(const char* name, int* handle)
-{
-    Require(std::strcmp(name, "ACTIVITY.LOG") == 0, "opened a file other than the log", name);
-    *handle = kLogHandle;
-    return 0;
-}
-
-int FakeCreate(const char* name, int* handle)
-{
-    Require(!ReportOpen, "report created twice");
-    ReportNameGiven = name;
-    ReportOpen = true;
-    *handle = kReportHandle;
-    return 0;
-}
-
-int FakeRead(int handle, char* buffer, size_t capacity, size_t* got)
-{
-    Require(handle == kLogHandle, "read from a handle other than the log's");
-    size_t n = ChunkSizes.empty() ? 0 : ChunkSizes[NextChunk++ % ChunkSizes.size()];
-    if (n == 0 || n > capacity) n = capacity;
-    if (n > LogBytes.size() - LogPos) n = LogBytes.size() - LogPos;
-    std::memcpy(buffer, LogBytes.data() + LogPos, n);
-    LogPos += n;
-    *got = n;
-    return 0;
-}
-
-int FakeWrite(int handle, const char* bytes, size_t count, size_t* written)
-{
-    Require(handle == kReportHandle && ReportOpen, "wrote to a handle other than the open report's");
-    Require(count > 0 && count <= 128, "a report block is 1 to 128 bytes");
-    ReportBytes.append(bytes, count);
-    *written = count;
-    return 0;
-}
-
-int FakeClose(int handle)
-{
-    if (handle == kReportHandle) ReportOpen = false;
-    return 0;
-}
-
-int FakeIsSameFile(int, const char*, bool* same)
-{
-    *same = false;
-    return 0;
-}
-
-int FakeTerminalWrite(const char* bytes, size_t count)
-{
-    TerminalBytes.append(bytes, count);
-    return 0;
-}
-
 int NoKeyboard(unsigned char*, int)
 {
     return kNoKeyboard;
@@ -281,8 +216,6 @@ int NoKeyboard(unsigned char*, int)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Files = { FakeOpenRead, FakeCreate, FakeRead, FakeWrite, FakeClose, FakeIsSameFile };
-    Terminal = { FakeTerminalWrite, NoKeyboard };
     MakeTodayTextFrom(1988, 3, 15);
     return 0;
 }
@@ -291,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const char* bytes = reinterpret_cast<const char*>(data);
     const void* nul = std::memchr(data, 0, size);
-    std::string arguments;
+    std::string arguments, log;
     uint8_t options = 0, start_row = 0;
     if (nul != nullptr) {
         size_t at = static_cast<size_t>(static_cast<const uint8_t*>(nul) - data);
@@ -299,23 +232,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (at + 1 < size) options = data[at + 1];
         if (at + 2 < size) start_row = data[at + 2];
         size_t log_at = at + 3 < size ? at + 3 : size;
-        LogBytes.assign(bytes + log_at, size - log_at);
+        log.assign(bytes + log_at, size - log_at);
     } else {
-        LogBytes.assign(bytes, size);
+        log.assign(bytes, size);
     }
     const bool on_terminal = (options & 1) != 0;
     const size_t k = options >> 1;
-    ChunkSizes.clear();
-    if (k != 0) ChunkSizes = { k, 1, 79, 2 * k + 1, 80, 81, k + 15 };
-    NextChunk = 0;
-    LogPos = 0;
-    ReportBytes.clear();
-    ReportNameGiven.clear();
-    ReportOpen = false;
-    TerminalBytes.clear();
-
-    ResetConsole();
-    Glass.IsTerminal = on_terminal;
+    UseFakeFiles();
+    FakeFiles.Disk["ACTIVITY.LOG"] = log;
+    if (k != 0) FakeFiles.ReadChunks = { k, 1, 79, 2 * k + 1, 80, 81, k + 15 };
+    UseFakeTerminal(on_terminal);
+    Terminal.ReadByte = NoKeyboard;
     Console.CursorY = 1 + start_row % kScreenRows;
     ResetActivityLog();
     ResetReport();
@@ -324,7 +251,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     JoinCommandLine(nul != nullptr ? 2 : 1, argv);
     ReadSettingsFromCommandLine();
     ApplyOutputMode();
-    if (Settings.ReportName.Length == 0) Store(Settings.ReportName, "FUZZ.RPT");
+    // A report named as the log ends the run before the create: not this driver's business.
+    if (Settings.ReportName.Length == 0 || Equal(Settings.ReportName, "ACTIVITY.LOG"))
+        Store(Settings.ReportName, "FUZZ.RPT");
 
     OpenActivityLog();
     StartReport();
@@ -334,24 +263,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CloseReport();
     FlushScreen();
 
-    Require(ReportNameGiven == AsString(Settings.ReportName), "report created under another name", ReportNameGiven);
-    Require(!ReportOpen, "report left open");
-    const std::string expected = ExpectedReport(LogBytes);
-    if (ReportBytes != expected) {
+    const std::string name = AsString(Settings.ReportName);
+    Require(FakeFiles.Opened == std::vector<std::string>{ "ACTIVITY.LOG" }, "opened a file other than the log");
+    Require(FakeFiles.Created == std::vector<std::string>{ name }, "report created under another name or twice");
+    Require(FakeFiles.Closed.size() == 2, "the log or the report left open");
+    for (size_t count : FakeFiles.WriteCounts) Require(count > 0 && count <= 128, "a report block is 1 to 128 bytes");
+    const std::string& report = FakeFiles.Disk[name];
+    const std::string expected = ExpectedReport(log);
+    if (report != expected) {
         size_t at = 0;
-        while (at < ReportBytes.size() && at < expected.size() && ReportBytes[at] == expected[at]) ++at;
+        while (at < report.size() && at < expected.size() && report[at] == expected[at]) ++at;
         size_t from = at > 60 ? at - 60 : 0;
         Require(false, "report differs from the rules",
-                "at byte " + std::to_string(at) + ": got [" + ReportBytes.substr(from, 120) +
+                "at byte " + std::to_string(at) + ": got [" + report.substr(from, 120) +
                     "] expected [" + expected.substr(from, 120) + "]");
     }
 
     if (on_terminal) {
-        RequireOwnSequencesOnly(TerminalBytes);
+        RequireOwnSequencesOnly(FakeTerminal.Sent);
     } else {
         const std::string notice = "\n" + std::string(kBanner) + "\n\n Sending output to FILE :  " +
                                    PlainGlyphs(AsString(Settings.ReportName)) + " \n\n";
-        Require(TerminalBytes == notice, "plain console output is the notice and the line end", TerminalBytes);
+        Require(FakeTerminal.Sent == notice, "plain console output is the notice and the line end", FakeTerminal.Sent);
     }
     return 0;
 }

@@ -2,7 +2,7 @@
 #include "activitylog/activity_log.h"
 
 #include <cerrno>
-#include <map>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,72 +10,16 @@
 #include <gtest/gtest.h>
 
 #include "common/files.h"
+#include "fakes/fake_files.h"
 
 namespace {
 
 // ---- In-memory files ----
 
-constexpr int kLogHandle = 7;
-
-std::map<std::string, std::string> FakeDisk;
-std::string Served;                 // what the open log serves
-size_t ServedPos = 0;
-std::vector<size_t> ChunkSizes;     // served in turn; 0 means as much as asked for
-size_t NextChunk = 0;
-int ReadCalls = 0;
-size_t SmallestCapacity = 0;
-int ReadError = 0;                  // returned by every read when not 0
-int CloseCalls = 0;
-int CloseError = 0;
-
-int FakeOpenRead(const char* name, int* handle)
+size_t SmallestReadCapacity()
 {
-    auto it = FakeDisk.find(name);
-    if (it == FakeDisk.end()) return ENOENT;
-    Served = it->second;
-    ServedPos = 0;
-    *handle = kLogHandle;
-    return 0;
-}
-
-int FakeRead(int handle, char* buffer, size_t capacity, size_t* got)
-{
-    EXPECT_EQ(kLogHandle, handle);
-    ++ReadCalls;
-    if (SmallestCapacity == 0 || capacity < SmallestCapacity) SmallestCapacity = capacity;
-    if (ReadError != 0) return ReadError;
-    size_t n = ChunkSizes.empty() ? 0 : ChunkSizes[NextChunk++ % ChunkSizes.size()];
-    if (n == 0 || n > capacity) n = capacity;
-    if (n > Served.size() - ServedPos) n = Served.size() - ServedPos;
-    Served.copy(buffer, n, ServedPos);
-    ServedPos += n;
-    *got = n;
-    return 0;
-}
-
-int FakeClose(int handle)
-{
-    EXPECT_EQ(kLogHandle, handle);
-    ++CloseCalls;
-    return CloseError;
-}
-
-int FakeCreate(const char*, int*)
-{
-    ADD_FAILURE() << "a file was created";
-    return EACCES;
-}
-
-int FakeWrite(int, const char*, size_t, size_t*)
-{
-    ADD_FAILURE() << "a file was written";
-    return EACCES;
-}
-
-int FakeIsSameFile(int, const char*, bool* same)
-{
-    *same = false;
-    return 0;
+    const std::vector<size_t>& asked = FakeFiles.ReadCapacities;
+    return asked.empty() ? 0 : *std::min_element(asked.begin(), asked.end());
 }
 
 // Chunkings that put a read boundary at every position of a short log.
@@ -98,30 +42,20 @@ protected:
     void SetUp() override
     {
         ResetActivityLog();
-        FakeDisk.clear();
-        Served.clear();
-        ServedPos = 0;
-        ChunkSizes.clear();
-        NextChunk = 0;
-        ReadCalls = 0;
-        SmallestCapacity = 0;
-        ReadError = 0;
-        CloseCalls = 0;
-        CloseError = 0;
-        Files = { FakeOpenRead, FakeCreate, FakeRead, FakeWrite, FakeClose, FakeIsSameFile };
+        UseFakeFiles();
     }
     void TearDown() override
     {
         ResetActivityLog();
-        Files = kSystemFiles;
+        UseSystemFiles();
     }
 
     void OpenLog(const std::string& content, const std::vector<size_t>& chunks = { 0 })
     {
         ResetActivityLog();
-        FakeDisk["ACTIVITY.LOG"] = content;
-        ChunkSizes = chunks;
-        NextChunk = 0;
+        UseFakeFiles();
+        FakeFiles.Disk["ACTIVITY.LOG"] = content;
+        FakeFiles.ReadChunks = chunks;
         OpenActivityLog();
     }
 
@@ -194,7 +128,7 @@ TEST_F(LogReaderTest, NothingAfterCtrlZIsRead) {
     ReadLogLine();
     ReadSecondLine();
     EXPECT_TRUE(AtEndOfLog());
-    EXPECT_EQ(4u, ServedPos);
+    EXPECT_EQ(4u, FakeFiles.BytesRead);
 }
 
 // ---- Second lines ----
@@ -444,19 +378,19 @@ TEST_F(LogReaderTest, ReadsInLargeBlocksNotPerLine) {
         ++lines;
     }
     EXPECT_EQ(40'000u, lines);
-    EXPECT_GE(SmallestCapacity, 16u * 1024);
-    EXPECT_LE(static_cast<size_t>(ReadCalls), content.size() / SmallestCapacity + 2);
+    EXPECT_GE(SmallestReadCapacity(), 16u * 1024);
+    EXPECT_LE(FakeFiles.ReadCapacities.size(), content.size() / SmallestReadCapacity() + 2);
 }
 
 // ---- Opening and closing ----
 
 TEST_F(LogReaderTest, CloseReportsNoFailure) {
     OpenLog("A\r\n");
-    CloseError = EIO;
+    FakeFiles.CloseError = EIO;
     CloseActivityLog();
-    EXPECT_EQ(1, CloseCalls);
+    EXPECT_EQ(1u, FakeFiles.Closed.size());
     CloseActivityLog();  // already closed: nothing more happens
-    EXPECT_EQ(1, CloseCalls);
+    EXPECT_EQ(1u, FakeFiles.Closed.size());
 }
 
 TEST_F(LogReaderDeathTest, MissingLogEndsWithError2) {
@@ -469,7 +403,7 @@ TEST_F(LogReaderDeathTest, FailedReadEndsWithItsErrorNumber) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         OpenLog("A\r\nB\r\n");
-        ReadError = c.unix_error;
+        FakeFiles.ReadError = c.unix_error;
         EXPECT_EXIT(AtEndOfLog(), testing::ExitedWithCode(c.code), "");
     }
 }
@@ -477,7 +411,7 @@ TEST_F(LogReaderDeathTest, FailedReadEndsWithItsErrorNumber) {
 TEST_F(LogReaderDeathTest, ReadFailingAfterTheFirstBlockEndsTheRun) {
     OpenLog("A\r\nB\r\n", { 3 });
     EXPECT_EQ("A", AsString(ReadLogLine()));
-    ReadError = EIO;
+    FakeFiles.ReadError = EIO;
     EXPECT_EXIT(ReadLogLine(), testing::ExitedWithCode(162), "");
 }
 

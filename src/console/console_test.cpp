@@ -4,26 +4,16 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "platform/unix/terminal.h"
+#include "fakes/fake_terminal.h"
 
 namespace {
 
-std::string Sent;
+const std::string& Sent = FakeTerminal.Sent;
 
 class ConsoleTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        Terminal.Write = [](const char* b, size_t n) { Sent.append(b, n); return 0; };
-        Glass.IsTerminal = true;
-        ResetConsole();
-        Sent.clear();
-    }
-    void TearDown() override
-    {
-        Terminal = kUnixTerminal;
-        Glass.IsTerminal = false;
-        ResetConsole();
-    }
+    void SetUp() override { UseFakeTerminal(true); }
+    void TearDown() override { UseSystemTerminal(); }
 };
 
 std::string Row(int y, int x1 = 1, int x2 = kScreenColumns)
@@ -108,7 +98,7 @@ TEST_F(ConsoleTest, ControlCodesMoveTheCursor)
     EXPECT_EQ(" Y", Row(6, 5, 6));   // a line feed keeps the column
     PutText("\r\b\bZ");              // backspace stops at the window's edge
     EXPECT_EQ("ZY", Row(6, 5, 6));
-    Sent.clear();
+    FakeTerminal.Sent.clear();
     PutText("\a");
     EXPECT_NE(std::string::npos, Sent.find('\a'));
     EXPECT_EQ(6, Console.CursorX);   // the bell moves nothing
@@ -179,7 +169,7 @@ TEST_F(ConsoleTest, PcColoursBecomeTheTerminalsColours)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.sequence + 1);
         ResetConsole();
-        Sent.clear();
+        FakeTerminal.Sent.clear();
         SetForeground(c.fg);
         SetBackground(c.bg);
         PutText("x");
@@ -195,13 +185,13 @@ TEST_F(ConsoleTest, DirectWritesSendOnlyWhatChangedWhenFlushed)
     EXPECT_EQ("", Sent);   // nothing goes out before a flush
     FlushScreen();
     EXPECT_NE(std::string::npos, Sent.find("HELLO WORLD"));
-    Sent.clear();
+    FakeTerminal.Sent.clear();
     MoveCursor(1, 1);
     PutText("HELLO THERE");
     FlushScreen();
     EXPECT_EQ(std::string::npos, Sent.find("HELLO"));
     EXPECT_NE(std::string::npos, Sent.find("\x1b[1;7HTHERE"));
-    Sent.clear();
+    FakeTerminal.Sent.clear();
     FlushScreen();
     EXPECT_EQ("", Sent);
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -15,35 +14,18 @@
 #include "activitylog/activity_log.h"
 #include "common/files.h"
 #include "console/console.h"
-#include "platform/unix/terminal.h"
 #include "run/run.h"
 #include "settings/search_settings.h"
+#include "fakes/fake_files.h"
+#include "fakes/fake_terminal.h"
 
 namespace {
 
 // ---- In-memory files ----
 
-constexpr int kLogHandle = 3;
-constexpr int kReportHandle = 4;
 const std::string kLogName = "ACTIVITY.LOG";
 
-std::map<std::string, std::string> FakeDisk;
-std::vector<std::string> OpenedForReading;
-std::vector<std::string> Created;
-std::vector<int> Closed;
-std::string ReportName;             // the file the report handle writes
-size_t LogServed = 0;
-int CreateError = 0;
-std::vector<size_t> WriteCounts;    // the count of each write, as asked
 std::vector<std::string> RowsAtCreate;
-
-// From write number FailFrom (1-based; 0: never) on, every write puts Puts
-// bytes on the disk and returns FailError. Each failing write says on stderr
-// how much the disk holds, so a death test sees both that and any write the
-// program should not have tried after it.
-int FailFrom = 0;
-int FailError = 0;
-size_t Puts = 0;
 
 std::string ScreenRow(int y)
 {
@@ -52,72 +34,20 @@ std::string ScreenRow(int y)
     return s;
 }
 
-int FakeOpenRead(const char* name, int* handle)
+void KeepRowsAtCreate(const char*)
 {
-    OpenedForReading.push_back(name);
-    if (name != kLogName || FakeDisk.count(name) == 0) return ENOENT;
-    LogServed = 0;
-    *handle = kLogHandle;
-    return 0;
-}
-
-int FakeCreate(const char* name, int* handle)
-{
-    Created.push_back(name);
     RowsAtCreate.clear();
     for (int y = 1; y <= 5; ++y) RowsAtCreate.push_back(ScreenRow(y));
-    if (CreateError != 0) return CreateError;
-    FakeDisk[name].clear();
-    ReportName = name;
-    *handle = kReportHandle;
-    return 0;
 }
 
-int FakeRead(int handle, char* buffer, size_t capacity, size_t* got)
+// Each failing write says on stderr how much the disk holds, so a death test
+// sees both that and any write the program should not have tried after it.
+void SayWhatTheDiskHolds(const char* name)
 {
-    EXPECT_EQ(kLogHandle, handle);
-    const std::string& log = FakeDisk[kLogName];
-    size_t n = std::min(capacity, log.size() - LogServed);
-    log.copy(buffer, n, LogServed);
-    LogServed += n;
-    *got = n;
-    return 0;
-}
-
-int FakeWrite(int handle, const char* bytes, size_t count, size_t* written)
-{
-    EXPECT_EQ(kReportHandle, handle);
-    std::string& disk = FakeDisk[ReportName];
-    WriteCounts.push_back(count);
-    if (FailFrom != 0 && WriteCounts.size() >= static_cast<size_t>(FailFrom)) {
-        size_t put = std::min(Puts, count);
-        disk.append(bytes, put);
-        *written = put;
-        std::fprintf(stderr, "disk holds %zu\n", disk.size());
-        return FailError;
-    }
-    disk.append(bytes, count);
-    *written = count;
-    return 0;
-}
-
-int FakeClose(int handle)
-{
-    Closed.push_back(handle);
-    return 0;
-}
-
-// Only the log's own name is the log here; how other names reach the same
-// file (paths, links) is the real call's business.
-int FakeIsSameFile(int handle, const char* name, bool* same)
-{
-    *same = handle == kLogHandle && name == kLogName;
-    return 0;
+    std::fprintf(stderr, "disk holds %zu\n", FakeFiles.Disk[name].size());
 }
 
 // ---- Fixture ----
-
-std::string ConsoleSent;
 
 const std::string kRule(42, '-');
 
@@ -160,26 +90,15 @@ class ReportTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        FakeDisk.clear();
-        OpenedForReading.clear();
-        Created.clear();
-        Closed.clear();
-        ReportName.clear();
         RowsAtCreate.clear();
-        WriteCounts.clear();
-        CreateError = 0;
-        FailFrom = 0;
-        FailError = 0;
-        Puts = 0;
-        ConsoleSent.clear();
-        Files = { FakeOpenRead, FakeCreate, FakeRead, FakeWrite, FakeClose, FakeIsSameFile };
-        Terminal.Write = [](const char* b, size_t n) { ConsoleSent.append(b, n); return 0; };
-        Glass.IsTerminal = false;
-        ResetConsole();
+        UseFakeFiles();
+        FakeFiles.OnCreate = KeepRowsAtCreate;
+        FakeFiles.OnFailedWrite = SayWhatTheDiskHolds;
+        UseFakeTerminal(false);
         ResetActivityLog();
         ResetReport();
         Settings = SearchSettings{};
-        FakeDisk[kLogName] = "";
+        FakeFiles.Disk[kLogName] = "";
         Settle({ "-F", "03/01/88", "-T", "04/01/88", "[MARCH.TXT]" });
         OpenActivityLog();
     }
@@ -187,13 +106,12 @@ protected:
     {
         ResetReport();
         ResetActivityLog();
-        ResetConsole();
         Settings = SearchSettings{};
-        Files = kSystemFiles;
-        Terminal = kUnixTerminal;
+        UseSystemFiles();
+        UseSystemTerminal();
     }
 
-    static const std::string& Disk() { return FakeDisk["MARCH.TXT"]; }
+    static const std::string& Disk() { return FakeFiles.Disk["MARCH.TXT"]; }
 };
 
 // ---- Header and lines ----
@@ -216,7 +134,7 @@ TEST_F(ReportTest, HeaderRepeatsTheSettingsInFiveCrLfLines)
         StartReport();
         CloseReport();
         // Exactly the header: nothing after the last line end, no Ctrl-Z.
-        EXPECT_EQ(c.header, FakeDisk[c.name]);
+        EXPECT_EQ(c.header, FakeFiles.Disk[c.name]);
     }
 }
 
@@ -243,7 +161,8 @@ TEST_F(ReportTest, RecordLinesJoinTheReportTextsUnderTheHeader)
     }
     CloseReport();
     EXPECT_EQ(Header("03/01/88", "04/01/88", "*") + Lines(expected), Disk());
-    EXPECT_EQ(std::vector<int>{ kReportHandle }, Closed);
+    ASSERT_EQ(1u, FakeFiles.Closed.size());
+    EXPECT_EQ("MARCH.TXT", FakeFileName(FakeFiles.Closed[0]));
 }
 
 // ---- The 128-byte buffer ----
@@ -262,7 +181,7 @@ TEST_F(ReportTest, DataReachTheDiskInBlocksOf128AndTheRestAtTheClose)
     CloseReport();
     disk_after.push_back(Disk().size());
     EXPECT_EQ((std::vector<size_t>{ 128, 128, 256, 256, 347 }), disk_after);
-    EXPECT_EQ((std::vector<size_t>{ 128, 128, 91 }), WriteCounts);
+    EXPECT_EQ((std::vector<size_t>{ 128, 128, 91 }), FakeFiles.WriteCounts);
     EXPECT_EQ(Header("03/01/88", "04/01/88", "*") + Lines({ kJohnLine, kJohnLine, kJohnLine }), Disk());
 }
 
@@ -287,7 +206,7 @@ TEST_F(ReportTest, NoticeIsOnTheConsoleBeforeTheReportIsCreated)
     EXPECT_EQ(7, Console.Colours.Foreground);
     EXPECT_EQ(0, Console.Colours.Background);
     FlushScreen();
-    EXPECT_EQ("\n" + std::string(kBanner) + "\n\n Sending output to FILE :  MARCH.TXT \n", ConsoleSent);
+    EXPECT_EQ("\n" + std::string(kBanner) + "\n\n Sending output to FILE :  MARCH.TXT \n", FakeTerminal.Sent);
 }
 
 TEST_F(ReportTest, LogIsOpenedOnlyForReadingAndOnlyTheReportIsCreated)
@@ -297,16 +216,16 @@ TEST_F(ReportTest, LogIsOpenedOnlyForReadingAndOnlyTheReportIsCreated)
         "Y 880301 0800 24 - JOHN SMITH\r\n  880301 0815\r\n"
         "Y 880401 0800 24 - JOHN SMITH\r\n  880401 0815\r\n";
     ResetActivityLog();
-    FakeDisk[kLogName] = log;
-    OpenedForReading.clear();
+    FakeFiles.Disk[kLogName] = log;
+    FakeFiles.Opened.clear();
     OpenActivityLog();
     StartReport();
     RunRecordLoop();
     CloseReport();
     CloseActivityLog();
-    EXPECT_EQ(std::vector<std::string>{ kLogName }, OpenedForReading);
-    EXPECT_EQ(std::vector<std::string>{ "MARCH.TXT" }, Created);
-    EXPECT_EQ(log, FakeDisk[kLogName]);
+    EXPECT_EQ(std::vector<std::string>{ kLogName }, FakeFiles.Opened);
+    EXPECT_EQ(std::vector<std::string>{ "MARCH.TXT" }, FakeFiles.Created);
+    EXPECT_EQ(log, FakeFiles.Disk[kLogName]);
     EXPECT_EQ(Header("03/01/88", "04/01/88", "*") +
                   Lines({ "03/01/88[ 8:00 am ] - 03/01/88[ 8:15 am ] V = 2400 <YES> JOHN SMITH" }),
               Disk());
@@ -317,7 +236,7 @@ TEST_F(ReportTest, LogIsOpenedOnlyForReadingAndOnlyTheReportIsCreated)
 // record outside the window is not decoded at all.
 TEST_F(ReportTest, KindTextCarriesOverFromEveryRecordInTheWindow)
 {
-    FakeDisk[kLogName] =
+    FakeFiles.Disk[kLogName] =
         "Y 880302 0800 24 - JOHN SMITH\r\n  880302 0815\r\n"
         "Y 880303 0800 24 + SYSOP\r\n  880303 0815\r\n"        // not selected, yet it sets "I"
         "Y 880401 0800 24 * JOHN SMITH\r\n  880401 0815\r\n"   // past the window: leaves "I"
@@ -371,9 +290,9 @@ TEST_F(ReportDeathTest, FailedWriteEndsTheRunAtTheStatementThatFilledTheBuffer)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "write " << c.write << " errno " << c.error << " puts " << c.puts);
-        FailFrom = c.write;
-        FailError = c.error;
-        Puts = c.puts;
+        FakeFiles.FailFrom = c.write;
+        FakeFiles.FailError = c.error;
+        FakeFiles.FailPuts = c.puts;
         // One failing write and nothing after it: the buffered rest is dropped.
         const std::string output =
             "^disk holds " + std::to_string(c.disk) + "\n" + ReportLine(c.code, c.place);
@@ -403,7 +322,7 @@ TEST_F(ReportDeathTest, FailedCreateEndsTheRunWithItsNumber)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "errno " << c.error);
-        CreateError = c.error;
+        FakeFiles.CreateError = c.error;
         EXPECT_EXIT((ReportOnStderr(), StartReport()), testing::ExitedWithCode(c.code),
                     "^" + ReportLine(c.code, "0200:0010"));
     }

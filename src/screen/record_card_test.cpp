@@ -9,42 +9,26 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "platform/unix/terminal.h"
+#include "fakes/fake_terminal.h"
 #include "settings/search_settings.h"
 
 namespace {
 
-std::string Sent;
-std::string Typed;
-size_t TypedAt = 0;
-
-int FakeReadByte(unsigned char* out, int timeout_ms)
-{
-    if (TypedAt == Typed.size()) return timeout_ms < 0 ? kNoKeyboard : kNoByte;
-    *out = static_cast<unsigned char>(Typed[TypedAt++]);
-    return 0;
-}
+const std::string& Sent = FakeTerminal.Sent;
 
 class RecordCardTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        Terminal.Write = [](const char* b, size_t n) { Sent.append(b, n); return 0; };
-        Terminal.ReadByte = FakeReadByte;
-        Glass.IsTerminal = true;
-        ResetConsole();
+        UseFakeTerminal(true);
         ResetActivityLog();
         Store(Settings.FromDate, "03/01/88");
         Store(Settings.ToDate, "04/01/88");
         Store(Settings.UserName, "*");
-        Sent.clear();
-        Typed.clear();
-        TypedAt = 0;
     }
     void TearDown() override
     {
-        Terminal = kUnixTerminal;
-        Glass.IsTerminal = false;
-        ResetConsole();
+        UseSystemTerminal();
         ResetActivityLog();
     }
     // Decodes a record from its two log lines and shows its card; the key
@@ -55,8 +39,7 @@ protected:
         Store(a, first);
         Store(b, second);
         DecodeRecord(a, b, TextVocabulary::Screen);
-        Typed = std::string(key);   // (assigning the pointer trips a GCC 12 warning)
-        TypedAt = 0;
+        TypeKeys(key);
         ShowRecordCard();
     }
 };
@@ -130,7 +113,7 @@ TEST_F(RecordCardTest, DirectPathSendsLittleMoreThanWhatChangedBetweenCards)
     Show("N 880301 0005  L * ALEXANDRA CONSTANTINOPOLOUS", "  880301 0140");
     Cell before[kScreenRows][kScreenColumns];
     std::memcpy(before, Glass.Shown, sizeof before);
-    Sent.clear();
+    FakeTerminal.Sent.clear();
     Show("Y 880315 2105 24 - JOHN SMITH", "  880315 2140");
 
     // The least any terminal needs: the changed glyphs, a cursor move to the
@@ -162,7 +145,7 @@ TEST_F(RecordCardTest, TheSameCardAgainSendsNothing)
 {
     DrawSearchScreen();
     Show("Y 880315 2105 24 - JOHN SMITH", "  880315 2140");
-    Sent.clear();
+    FakeTerminal.Sent.clear();
     Show("Y 880315 2105 24 - JOHN SMITH", "  880315 2140");
     EXPECT_EQ("", Sent);
 }

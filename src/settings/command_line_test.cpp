@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/unix/terminal.h"
+#include "fakes/fake_terminal.h"
 
 namespace {
 
@@ -236,10 +236,9 @@ protected:
     void SetUp() override
     {
         CommandLineTest::SetUp();
-        ResetConsole();
-        Terminal.Write = [](const char*, size_t) { return 0; };
+        UseFakeTerminal(false);
     }
-    void TearDown() override { Terminal = kUnixTerminal; }
+    void TearDown() override { UseSystemTerminal(); }
 
     bool Parse(const std::vector<const char*>& words)
     {

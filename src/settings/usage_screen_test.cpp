@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/unix/terminal.h"
+#include "fakes/fake_terminal.h"
 
 namespace {
 
@@ -52,12 +52,8 @@ std::string ScreenRow(int row)
 
 class UsageScreenTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        ResetConsole();
-        Terminal.Write = [](const char*, size_t) { return 0; };
-    }
-    void TearDown() override { Terminal = kUnixTerminal; }
+    void SetUp() override { UseFakeTerminal(false); }
+    void TearDown() override { UseSystemTerminal(); }
 };
 
 TEST(BannerTest, BannerIs76CharactersWithNameAndVersionInFront)

@@ -6,37 +6,15 @@
 #include <unistd.h>
 #include "console/console.h"
 #include "platform/unix/terminal.h"
+#include "fakes/fake_terminal.h"
 
 namespace {
 
-std::string Typed;
-size_t TypedAt = 0;
-
-int FakeReadByte(unsigned char* out, int timeout_ms)
-{
-    if (TypedAt == Typed.size()) return timeout_ms < 0 ? kNoKeyboard : kNoByte;
-    *out = static_cast<unsigned char>(Typed[TypedAt++]);
-    return 0;
-}
-
 class KeysTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        Terminal.Write = [](const char*, size_t) { return 0; };
-        Terminal.ReadByte = FakeReadByte;
-        ResetConsole();
-    }
-    void TearDown() override
-    {
-        Terminal = kUnixTerminal;
-        ResetConsole();
-    }
-    void Type(const std::string& bytes)
-    {
-        Typed = bytes;
-        TypedAt = 0;
-    }
+    void SetUp() override { UseFakeTerminal(false); }
+    void TearDown() override { UseSystemTerminal(); }
+    void Type(const std::string& bytes) { TypeKeys(bytes); }
 };
 
 TEST_F(KeysTest, KeysBecomePcCodes)

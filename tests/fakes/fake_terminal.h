@@ -1,0 +1,24 @@
+// The Unix terminal's byte seam faked: what the console sends is kept, and
+// keys are typed from a text.
+#pragma once
+#include <cstddef>
+#include <string>
+
+/// The fake terminal. Sent collects every byte written; Typed is served as
+/// key bytes in order, and after its end a key wait finds no keyboard.
+struct FakeTerminalState {
+    std::string Sent;
+    std::string Typed;
+    size_t      TypedAt = 0;
+    int         WriteError = 0;   // returned by every write when not 0
+};
+
+extern FakeTerminalState FakeTerminal;
+
+/// Empties the fake terminal, points the byte seam at it and resets the
+/// console; is_terminal says whether it shows cells or takes plain text.
+void UseFakeTerminal(bool is_terminal);
+/// Points the byte seam back at the real terminal and resets the console.
+void UseSystemTerminal();
+/// The keys to type from now on.
+void TypeKeys(const std::string& bytes);
