@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "activitylog/activity_log.h"
+#include "activitylog/record_lines.h"
 #include "common/files.h"
 #include "console/console.h"
 #include "fakes/fake_files.h"
@@ -140,12 +140,11 @@ void BM_ReadNextSelectedRecord(benchmark::State& state)
     Store(from, state.range(0) == 0 ? "900301" : "000000");
     Store(to, state.range(0) == 0 ? "900401" : "999999");
     Store(user, state.range(0) == 1 ? "LISA GREEN" : "*");
-    const RecordSelection selection = SelectRecords(from, to, user, TextVocabulary::Report);
-    WalkLogEachIteration(state, [&selection] {
-        KeptLine first, second;
-        while (ReadNextSelectedRecord(selection, first, second)) {
-            benchmark::DoNotOptimize(first);
-            benchmark::DoNotOptimize(second);
+    WalkLogEachIteration(state, [&] {
+        SelectRecords(from, to, user);
+        while (ReadNextSelectedRecord()) {
+            benchmark::DoNotOptimize(Found.First);
+            benchmark::DoNotOptimize(Found.Second);
         }
     });
 }

@@ -1,6 +1,7 @@
 // Activity log reading: OpenActivityLog, AtEndOfLog, ReadLogLine, ReadSecondLine,
-// ReadNextSelectedRecord, UseBaselineMaps, CloseActivityLog, ResetActivityLog.
-#include "activitylog/activity_log.h"
+// SelectRecords, ReadNextSelectedRecord, UseBaselineMaps, CloseActivityLog,
+// ResetActivityLog, LogFileHandle.
+#include "activitylog/record_lines.h"
 
 #include <bit>
 #include <cstring>
@@ -11,6 +12,9 @@
 #include "activitylog/log_blocks.h"
 #include "common/files.h"
 #include "common/run_end.h"
+
+RecordSelection Selection;
+FoundRecord     Found;
 
 namespace {
 
@@ -338,12 +342,22 @@ inline bool WalkBlock(const RecordSelection& selection, size_t start, KeptLine& 
 
 }  // namespace
 
-// The tests of the record loop are made on the bytes in the block, so that a
-// record that is passed is never copied; the kind text that the passed
-// records carry over is set once, on the way out.
-bool ReadNextSelectedRecord(const RecordSelection& selection, KeptLine& first, KeptLine& second)
+void SelectRecords(const BoundedText<12>& from_key, const BoundedText<12>& to_key,
+                   const BoundedText<23>& user_name)
 {
-    const RecordSelection kept_selection = selection;  // a copy no store of the walk can alias
+    Selection.FromOrder = DateKeyOrder(from_key);
+    Selection.ToOrder = DateKeyOrder(to_key);
+    Selection.UserName = MakeNamePattern(user_name);
+}
+
+// The tests of the record loop are made on the bytes in the block, so that a
+// record that is passed is never copied; the kind code that the passed
+// records carry over is kept once, on the way out, for the decoding.
+bool ReadNextSelectedRecord()
+{
+    const RecordSelection kept_selection = Selection;  // a copy no store of the walk can alias
+    KeptLine& first = Found.First;
+    KeptLine& second = Found.Second;
     char carried = 0;
     bool found = false;
     for (;;) {
@@ -359,7 +373,7 @@ bool ReadNextSelectedRecord(const RecordSelection& selection, KeptLine& first, K
             break;
         }
     }
-    if (carried != 0) DecodeKindCode(carried, selection.Vocabulary);
+    Found.CarriedKind = carried;
     return found;
 }
 
@@ -381,6 +395,8 @@ void ResetActivityLog()
 {
     Log = LogReader{};
     ForgetBlock();
+    Selection = RecordSelection{};
+    Found = FoundRecord{};
     Record = LogRecord{};
     Texts = RecordTexts{};
 }

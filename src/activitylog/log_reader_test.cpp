@@ -1,5 +1,5 @@
 // Tests of reading the activity log: line ends, Ctrl-Z, kept lengths, buffering, failures.
-#include "activitylog/activity_log.h"
+#include "activitylog/record_lines.h"
 
 #include <cerrno>
 #include <algorithm>
@@ -193,14 +193,12 @@ RecordLines RecordsAtOnce()
 {
     RecordLines records;
     // Every record, whatever its date and name.
-    RecordSelection every;
-    every.FromOrder = 0;
-    every.ToOrder = ~uint64_t{0};
+    Selection.FromOrder = 0;
+    Selection.ToOrder = ~uint64_t{0};
     BoundedText<23> anyone;
     Store(anyone, "*");
-    every.UserName = MakeNamePattern(anyone);
-    KeptLine first, second;
-    while (ReadNextSelectedRecord(every, first, second)) records.emplace_back(AsString(first), AsString(second));
+    Selection.UserName = MakeNamePattern(anyone);
+    while (ReadNextSelectedRecord()) records.emplace_back(AsString(Found.First), AsString(Found.Second));
     return records;
 }
 
@@ -272,9 +270,9 @@ TEST_F(LogReaderTest, RecordsReadAtOnceAreTheRecordsReadLineByLine) {
     UseBaselineMaps(false);
 }
 
-// The record loop as the rules have it: every record start's two lines, the
-// date key compared as text, every record in the window decoded, the name
-// test on it; for each selected record, its lines and the kind text.
+// The record loop read plainly: every record start's two lines, the date key
+// compared as text, every record in the window decoded, the name test on it;
+// for each selected record, its lines and the kind text.
 struct Selection {
     const char* from;
     const char* to;
@@ -313,12 +311,11 @@ RecordLines SelectedLineByLine(const Selection& s)
 RecordLines SelectedAtOnce(const Selection& s)
 {
     const SelectionTexts t = TextsOf(s);
-    const RecordSelection selection = SelectRecords(t.from, t.to, t.user, TextVocabulary::Screen);
+    SelectRecords(t.from, t.to, t.user);
     RecordLines selected;
-    KeptLine first, second;
-    while (ReadNextSelectedRecord(selection, first, second)) {
-        DecodeRecord(first, second, TextVocabulary::Screen);
-        selected.emplace_back(AsString(first) + "|" + AsString(second), AsString(Texts.KindText));
+    while (ReadNextSelectedRecord()) {
+        DecodeSelectedRecord(TextVocabulary::Screen);
+        selected.emplace_back(AsString(Found.First) + "|" + AsString(Found.Second), AsString(Texts.KindText));
     }
     return selected;
 }

@@ -1,6 +1,7 @@
-// Activity log records: Record, Texts, IsRecordStart, RecordDateKey, DecodeKindCode,
-// DecodeNameAndKind, DecodeRecord, TwelveHourTime (NameSelected is inline in the header).
-#include "activitylog/activity_log.h"
+// Activity log records: Record, Texts, IsRecordStart, RecordDateKey,
+// TwelveHourTime, DecodeRecord, DecodeSelectedRecord (NameSelected is inline
+// in record_lines.h).
+#include "activitylog/record_lines.h"
 
 #include <bit>
 #include <cstddef>
@@ -57,54 +58,6 @@ void StoreWord(BoundedText<N>& text, const Word& word)
     text.Length = word.Length < kCopied ? word.Length : static_cast<uint8_t>(kCopied);
 }
 
-// ---- Few-byte texts ----
-// Every record in the date window is cut into a dozen pieces of one to six
-// bytes; these put them together in place, with no full-width temporary and
-// no call per piece.
-
-// Exactly N bytes, as " am " or "YES" are stored.
-template <size_t N, size_t M>
-void StoreChars(BoundedText<N>& text, const char (&chars)[M])
-{
-    static_assert(M - 1 <= N);
-    std::memcpy(text.Chars, chars, M - 1);
-    text.Length = M - 1;
-}
-
-template <size_t N>
-void PutChar(BoundedText<N>& text, char c)
-{
-    if (text.Length < N) text.Chars[text.Length++] = c;
-}
-
-template <size_t N>
-void PutBytes(BoundedText<N>& text, const char* bytes, size_t count)
-{
-    size_t length = text.Length;  // kept in a register: a char store may alias Length
-    if (count > N - length) count = N - length;
-    for (size_t k = 0; k < count; ++k) text.Chars[length++] = bytes[k];
-    text.Length = static_cast<uint8_t>(length);
-}
-
-// Slice(source, i, n) appended to text.
-template <size_t N, size_t M>
-void AppendSlice(BoundedText<N>& text, const BoundedText<M>& source, int i, int n)
-{
-    if (i < 1) i = 1;
-    if (n <= 0 || i > source.Length) return;
-    size_t available = source.Length - static_cast<size_t>(i) + 1;
-    size_t count = static_cast<size_t>(n) < available ? static_cast<size_t>(n) : available;
-    PutBytes(text, source.Chars + (i - 1), count);
-}
-
-// Slice(source, i, n) stored in text.
-template <size_t N, size_t M>
-void StoreSlice(BoundedText<N>& text, const BoundedText<M>& source, int i, int n)
-{
-    text.Length = 0;
-    AppendSlice(text, source, i, n);
-}
-
 // Columns kColumn on of line, at most kWidth of them, as a field: one fixed
 // copy, whatever lies past the line's end falling past the field's length.
 // This is StoreSlice(field, line, kColumn, kWidth) for a field of kWidth or more.
@@ -136,9 +89,9 @@ void StoreDateText(BoundedText<N>& text, const BoundedText<M>& yymmdd)
         return;
     }
     StoreSlice(text, yymmdd, 3, 2);
-    PutChar(text, '/');
+    AppendChar(text, '/');
     AppendSlice(text, yymmdd, 5, 2);
-    PutChar(text, '/');
+    AppendChar(text, '/');
     AppendSlice(text, yymmdd, 1, 2);
 }
 
@@ -197,7 +150,7 @@ void StoreDecimal(BoundedText<N>& text, int value)
     } while (rest != 0);
     if (value < 0) digits[--start] = '-';
     text.Length = 0;
-    PutBytes(text, digits + start, sizeof(digits) - start);
+    Append(text, digits + start, sizeof(digits) - start);
 }
 
 }  // namespace
@@ -239,7 +192,7 @@ namespace {
 {
     BoundedText<5> clock;  // hh:mm
     StoreSlice(clock, hhmm, 1, 2);
-    PutChar(clock, ':');
+    AppendChar(clock, ':');
     AppendSlice(clock, hhmm, 3, 2);
 
     BoundedText<2> hour_digits;
@@ -259,7 +212,7 @@ namespace {
     BoundedText<2> hour_text;
     StoreDecimal(hour_text, hour);
     time_text.Length = 0;
-    if (hour_text.Length == 1) PutChar(time_text, ' ');
+    if (hour_text.Length == 1) AppendChar(time_text, ' ');
     AppendSlice(time_text, hour_text, 1, 2);
     AppendSlice(time_text, clock, 3, 3);
 }
@@ -291,6 +244,9 @@ void TwelveHourTime(const BoundedText<12>& hhmm, BoundedText<6>& time_text, Boun
     else StoreChars(am_pm, " am ");
 }
 
+namespace {
+
+// Any other code keeps the text of the record decoded before.
 void DecodeKindCode(char code, TextVocabulary vocabulary)
 {
     const Vocabulary& words = WordsOf(vocabulary);
@@ -302,13 +258,7 @@ void DecodeKindCode(char code, TextVocabulary vocabulary)
     }
 }
 
-void DecodeNameAndKind(const KeptLine& first, TextVocabulary vocabulary)
-{
-    CutColumns<18, 1>(Record.Kind, first);
-    CutColumns<20, 23>(Record.Name, first);
-    // Any other kind code keeps the text of the record decoded before.
-    if (Record.Kind.Length == 1) DecodeKindCode(Record.Kind.Chars[0], vocabulary);
-}
+}  // namespace
 
 void DecodeRecord(const KeptLine& first, const KeptLine& second, TextVocabulary vocabulary)
 {
@@ -318,7 +268,9 @@ void DecodeRecord(const KeptLine& first, const KeptLine& second, TextVocabulary 
     CutColumns<3, 6>(r.LoginDate, first);
     CutColumns<10, 4>(r.LoginTime, first);
     CutColumns<15, 2>(r.Speed, first);
-    DecodeNameAndKind(first, vocabulary);
+    CutColumns<18, 1>(r.Kind, first);
+    CutColumns<20, 23>(r.Name, first);
+    if (r.Kind.Length == 1) DecodeKindCode(r.Kind.Chars[0], vocabulary);
     CutColumns<3, 6>(r.LogoffDate, second);
     CutColumns<10, 4>(r.LogoffTime, second);
 
@@ -343,4 +295,10 @@ void DecodeRecord(const KeptLine& first, const KeptLine& second, TextVocabulary 
 
     StoreDateText(t.LogoffDateText, r.LogoffDate);
     TwelveHourTime(r.LogoffTime, t.LogoffTimeText, t.LogoffAmPm);
+}
+
+void DecodeSelectedRecord(TextVocabulary vocabulary)
+{
+    if (Found.CarriedKind != 0) DecodeKindCode(Found.CarriedKind, vocabulary);
+    DecodeRecord(Found.First, Found.Second, vocabulary);
 }

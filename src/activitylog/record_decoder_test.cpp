@@ -1,5 +1,5 @@
 // Tests of record recognition, field decoding, the 12-hour clock and the name test.
-#include "activitylog/activity_log.h"
+#include "activitylog/record_lines.h"
 
 #include <string>
 
@@ -187,21 +187,6 @@ TEST_F(RecordDecoderTest, TextsInBothVocabularies) {
         EXPECT_EQ(c.kind, AsString(t.KindText));
         EXPECT_EQ(c.name, AsString(t.NameText));
     }
-}
-
-// The record loop decodes only the name and the kind of a record whose name
-// is not selected; that alone carries the kind over and serves the name test.
-TEST_F(RecordDecoderTest, NameAndKindAloneServeTheNameTestAndTheCarriedKind) {
-    BoundedText<23> smith;
-    Store(smith, "JOHN SMITH");
-    DecodeNameAndKind(Kept("Y 880315 2105 24 + SYSOP"), TextVocabulary::Report);
-    EXPECT_FALSE(NameSelected(smith));
-    EXPECT_EQ("I", AsString(Texts.KindText));
-    DecodeNameAndKind(Kept("Y 880315 2105 24 ? JOHN SMITH"), TextVocabulary::Report);
-    EXPECT_TRUE(NameSelected(smith));
-    DecodeRecord(Kept("Y 880315 2105 24 ? JOHN SMITH"), Kept("  880315 2140"), TextVocabulary::Report);
-    EXPECT_EQ("I", AsString(Texts.KindText));
-    EXPECT_EQ("JOHN SMITH", AsString(Texts.NameText));
 }
 
 TEST_F(RecordDecoderTest, UnknownKindKeepsTheTextOfTheRecordDecodedBefore) {

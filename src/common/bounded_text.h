@@ -39,14 +39,32 @@ void Store(BoundedText<N>& t, const BoundedText<M>& value)
     Store(t, value.Chars, value.Length);
 }
 
-/// Appends bytes to t; what does not fit is dropped.
+/// Appends bytes to t; what does not fit is dropped. Byte by byte, since
+/// the decoder puts many pieces of one to six bytes together this way and a
+/// call per piece would cost more than the piece.
 template <size_t N>
 void Append(BoundedText<N>& t, const char* bytes, size_t count)
 {
-    size_t room = N - t.Length;
-    if (count > room) count = room;
-    std::memcpy(t.Chars + t.Length, bytes, count);
-    t.Length = static_cast<uint8_t>(t.Length + count);
+    size_t length = t.Length;  // kept in a register: a char store may alias Length
+    if (count > N - length) count = N - length;
+    for (size_t k = 0; k < count; ++k) t.Chars[length++] = bytes[k];
+    t.Length = static_cast<uint8_t>(length);
+}
+
+/// Appends one byte to t, unless t is full.
+template <size_t N>
+void AppendChar(BoundedText<N>& t, char c)
+{
+    if (t.Length < N) t.Chars[t.Length++] = c;
+}
+
+/// Replaces t with exactly the characters of a literal, as " am " or "YES".
+template <size_t N, size_t M>
+void StoreChars(BoundedText<N>& t, const char (&chars)[M])
+{
+    static_assert(M - 1 <= N);
+    std::memcpy(t.Chars, chars, M - 1);
+    t.Length = M - 1;
 }
 
 /// Appends a NUL-terminated value to t; what does not fit is dropped.
@@ -74,6 +92,25 @@ Text Slice(const BoundedText<N>& t, int i, int n)
     int available = t.Length - i + 1;
     Store(out, t.Chars + (i - 1), static_cast<size_t>(n < available ? n : available));
     return out;
+}
+
+/// Slice(source, i, n) appended to t, without a full-width temporary.
+template <size_t N, size_t M>
+void AppendSlice(BoundedText<N>& t, const BoundedText<M>& source, int i, int n)
+{
+    if (i < 1) i = 1;
+    if (n <= 0 || i > source.Length) return;
+    size_t available = source.Length - static_cast<size_t>(i) + 1;
+    size_t count = static_cast<size_t>(n) < available ? static_cast<size_t>(n) : available;
+    Append(t, source.Chars + (i - 1), count);
+}
+
+/// Slice(source, i, n) stored in t, without a full-width temporary.
+template <size_t N, size_t M>
+void StoreSlice(BoundedText<N>& t, const BoundedText<M>& source, int i, int n)
+{
+    t.Length = 0;
+    AppendSlice(t, source, i, n);
 }
 
 /// Position (1-based) of the first occurrence of marker in t, or 0.

@@ -271,6 +271,14 @@ std::string ReportLine(int code, const char* place)
     return line;
 }
 
+// The same as the whole of the output.
+std::string OnlyReportLine(int code, const char* place)
+{
+    std::string pattern = ReportLine(code, place);
+    pattern.insert(pattern.begin(), '^');
+    return pattern;
+}
+
 TEST_F(ReportDeathTest, FailedWriteEndsTheRunAtTheStatementThatFilledTheBuffer)
 {
     // Header, three record lines and the close, as in the test of the blocks:
@@ -324,7 +332,7 @@ TEST_F(ReportDeathTest, FailedCreateEndsTheRunWithItsNumber)
         SCOPED_TRACE(testing::Message() << "errno " << c.error);
         FakeFiles.CreateError = c.error;
         EXPECT_EXIT((ReportOnStderr(), StartReport()), testing::ExitedWithCode(c.code),
-                    "^" + ReportLine(c.code, "0200:0010"));
+                    OnlyReportLine(c.code, "0200:0010"));
     }
 }
 
@@ -336,7 +344,7 @@ TEST_F(ReportDeathTest, ReportNamingTheLogEndsWithError5BeforeAnyCreate)
         return 0;
     };
     EXPECT_EXIT((ReportOnStderr(), StartReport()), testing::ExitedWithCode(5),
-                "^" + ReportLine(5, "0200:0008"));
+                OnlyReportLine(5, "0200:0008"));
 }
 
 }  // namespace

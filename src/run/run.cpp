@@ -27,18 +27,15 @@ void EndRun()
 
 bool RunRecordLoop()
 {
-    // The window test runs for every record of the log: two integer comparisons.
-    const RecordSelection selection =
-        SelectRecords(Settings.FromKey, Settings.ToKey, Settings.UserName,
-                      ReportMode() ? TextVocabulary::Report : TextVocabulary::Screen);
+    SelectRecords(Settings.FromKey, Settings.ToKey, Settings.UserName);
+    const TextVocabulary vocabulary = ReportMode() ? TextVocabulary::Report : TextVocabulary::Screen;
     // Of a record in the window that fails the name test only its kind text
     // can ever show, in a later record with an unknown kind code; so the
-    // reader passes such records and the records outside the window in its
-    // buffer, and only a selected record is decoded.
-    KeptLine first, second;
-    while (ReadNextSelectedRecord(selection, first, second)) {
-        DecodeRecord(first, second, selection.Vocabulary);
-        if (selection.Vocabulary == TextVocabulary::Report)
+    // walk passes such records and the records outside the window where they
+    // lie, and only a selected record is decoded.
+    while (ReadNextSelectedRecord()) {
+        DecodeSelectedRecord(vocabulary);
+        if (vocabulary == TextVocabulary::Report)
             WriteReportLine();
         else if (ShowRecordCard())
             return true;

@@ -23,7 +23,7 @@ void AppendNumber(int n)
     int length = 0;
     do digits[length++] = static_cast<char>('0' + n % 10);
     while ((n /= 10) > 0);
-    while (length > 0) Append(&digits[--length], 1);
+    while (length > 0) AppendOut(&digits[--length], 1);
 }
 
 // PC colours run blue-green-cyan-red; the terminal's run red-green-yellow-blue.
@@ -31,23 +31,23 @@ const int kAnsiFromPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void AppendColours(const CellColours& c)
 {
-    Append("\x1b[0", 3);
+    AppendOut("\x1b[0", 3);
     if (c.Foreground != kDefaultColour) {
-        Append(c.Foreground >= 8 ? ";9" : ";3", 2);
+        AppendOut(c.Foreground >= 8 ? ";9" : ";3", 2);
         AppendNumber(kAnsiFromPc[c.Foreground & 7]);
     }
     if (c.Background != kDefaultColour) {
-        Append(";4", 2);
+        AppendOut(";4", 2);
         AppendNumber(kAnsiFromPc[c.Background & 7]);
     }
-    if (c.Blink) Append(";5", 2);
-    Append("m", 1);
+    if (c.Blink) AppendOut(";5", 2);
+    AppendOut("m", 1);
 }
 
 void AppendGlyph(uint8_t c)
 {
     char utf8[3];
-    Append(utf8, AppendGlyphUtf8(c, utf8));
+    AppendOut(utf8, AppendGlyphUtf8(c, utf8));
 }
 
 bool SameColours(const CellColours& a, const CellColours& b)
@@ -59,7 +59,7 @@ bool SameColours(const CellColours& a, const CellColours& b)
 
 // ---- Escape sequences ----
 
-void Append(const char* bytes, size_t count)
+void AppendOut(const char* bytes, size_t count)
 {
     if (OutLength + count > sizeof Out) SendOutput();
     std::memcpy(Out + OutLength, bytes, count);
@@ -68,11 +68,11 @@ void Append(const char* bytes, size_t count)
 
 void AppendCursorTo(int x, int y)
 {
-    Append("\x1b[", 2);
+    AppendOut("\x1b[", 2);
     AppendNumber(y);
-    Append(";", 1);
+    AppendOut(";", 1);
     AppendNumber(x);
-    Append("H", 1);
+    AppendOut("H", 1);
 }
 
 void SendOutput()
@@ -109,7 +109,7 @@ void SendChanges()
         ForgetGlass();
     }
     OutLength = 0;
-    Append("\x1b[?25l", 6);   // no cursor flicker while cells change
+    AppendOut("\x1b[?25l", 6);   // no cursor flicker while cells change
     size_t empty = OutLength;
     int rows = Glass.Rows < kScreenRows ? Glass.Rows : kScreenRows;
     int columns = Glass.Columns < kScreenColumns ? Glass.Columns : kScreenColumns;
@@ -146,7 +146,7 @@ void SendChanges()
     if (cx != Glass.ShownX || cy != Glass.ShownY) AppendCursorTo(cx, cy);
     Glass.ShownX = cx;
     Glass.ShownY = cy;
-    Append("\x1b[?25h", 6);
+    AppendOut("\x1b[?25h", 6);
     SendOutput();
 }
 
@@ -160,13 +160,13 @@ void SendScrollUp(int top, int bottom)
     if (bottom > Glass.Rows) bottom = Glass.Rows;
     if (top < bottom) {
         OutLength = 0;
-        Append("\x1b[", 2);
+        AppendOut("\x1b[", 2);
         AppendNumber(top);
-        Append(";", 1);
+        AppendOut(";", 1);
         AppendNumber(bottom);
-        Append("r", 1);
+        AppendOut("r", 1);
         AppendCursorTo(1, bottom);
-        Append("\x1b" "D\x1b[r", 5);   // index at the bottom margin, then margins off
+        AppendOut("\x1b" "D\x1b[r", 5);   // index at the bottom margin, then margins off
         SendOutput();
         for (int y = top; y < bottom; ++y)
             for (int x = 0; x < kScreenColumns; ++x) {

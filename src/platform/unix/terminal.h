@@ -52,7 +52,7 @@ void CheckedWrite(const char* bytes, size_t count);
 // ---- Screen output (screen_output.cpp) ----
 
 /// Adds bytes to the output buffer (sent at once when it is full).
-void Append(const char* bytes, size_t count);
+void AppendOut(const char* bytes, size_t count);
 /// Adds the cursor move to screen position (x, y).
 void AppendCursorTo(int x, int y);
 /// Sends the output buffer in one write and empties it.

@@ -277,7 +277,7 @@ DeviceStart StartDevice()
         if (row > kScreenRows) {
             // Scroll the terminal so the cursor's line becomes our last row.
             AppendCursorTo(1, Glass.Rows);
-            for (int i = kScreenRows; i < row; ++i) Append("\n", 1);
+            for (int i = kScreenRows; i < row; ++i) AppendOut("\n", 1);
             SendOutput();
             row = kScreenRows;
         }
