@@ -32,7 +32,8 @@ for tool in mawk /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (Debian packages mawk, time)" >&2; exit 1; }
 done
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSESRV_BENCH=ON -DSESRV_TESTS=OFF >/dev/null
+# The bench preset's settings, in a build directory of one's choice.
+cmake -S . -B "$build" --preset bench ${SESRV_WERROR:+-DSESRV_WERROR=$SESRV_WERROR} >/dev/null
 cmake --build "$build" --target sesrv make_log copy128 >/dev/null
 sesrv=$(realpath "$build/sesrv")
 make_log=$(realpath "$build/bench/make_log")

@@ -1,5 +1,5 @@
 // Command-line fuzzing: argument bytes in (split at NULs into argv), the joined
-// line and SearchSettings out, checked against a plain re-reading of the rules.
+// line and SearchSettings out, checked against a second, plain reading of it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,7 +28,7 @@ void RequireText(const BoundedText<N>& t, const std::string& expected, const cha
     Require(AsString(t) == expected, what, AsString(t) + "] expected [" + expected);
 }
 
-// ---- The rules, re-read on std::string ----
+// ---- A plain reading ----
 
 bool IsSeparator(unsigned char b)
 {

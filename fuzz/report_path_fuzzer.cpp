@@ -1,5 +1,5 @@
 // Report-path fuzzing: command line and log bytes in, report bytes and console
-// bytes out, the report checked against a plain re-reading of the log rules.
+// bytes out, the report checked against a second, plain reading of the log.
 //
 // Input: the command line, a NUL, two option bytes, then the log. Without a
 // NUL the whole input is the log and there are no arguments. Bit 0 of the first
@@ -7,7 +7,7 @@
 // plain text; its other seven bits pick the sizes in which the log is served.
 // The second gives the cursor's row at start-up, so the notice may scroll.
 //
-// ---- Checks ---- ---- The rules, re-read ---- ---- Fakes ---- ---- Driver ----
+// ---- Checks ---- ---- A plain reading ---- ---- Fakes ---- ---- Driver ----
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -88,7 +88,7 @@ void RequireOwnSequencesOnly(const std::string& out)
     }
 }
 
-// ---- The rules, re-read on std::string ----
+// ---- A plain reading ----
 
 std::string Slice(const std::string& t, int i, int n)
 {
@@ -154,7 +154,7 @@ std::string Cut(const std::string& t, size_t n)
     return t.size() > n ? t.substr(0, n) : t;
 }
 
-// The whole report the rules give for this log and these settings.
+// The whole report a plain reading gives for this log and these settings.
 std::string ExpectedReport(const std::string& bytes)
 {
     const SearchSettings& s = Settings;
@@ -274,7 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         size_t at = 0;
         while (at < report.size() && at < expected.size() && report[at] == expected[at]) ++at;
         size_t from = at > 60 ? at - 60 : 0;
-        Require(false, "report differs from the rules",
+        Require(false, "report differs from the plain reading",
                 "at byte " + std::to_string(at) + ": got [" + report.substr(from, 120) +
                     "] expected [" + expected.substr(from, 120) + "]");
     }

@@ -10,9 +10,8 @@ shift || true
 build=build/fuzz
 targets=(report_path_fuzzer command_line_fuzzer)
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DSESRV_FUZZ=ON -DSESRV_TESTS=OFF
-cmake --build "$build" --target "${targets[@]}"
+cmake --preset fuzz ${SESRV_WERROR:+-DSESRV_WERROR=$SESRV_WERROR}
+cmake --build --preset fuzz --target "${targets[@]}"
 
 status=0
 for target in "${targets[@]}"; do

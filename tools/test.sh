@@ -16,6 +16,9 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# Any compiler warning fails the run, in every build below.
+export SESRV_WERROR=ON
+
 # A short fuzzing run of each target first, to keep them working and catch the
 # easy finds; the test runs come last so their summary closes the output.
 bash tools/fuzz.sh 60
@@ -24,7 +27,7 @@ bash tools/fuzz.sh 60
 bash bench/run.sh 8M
 
 for preset in release debug; do
-    cmake --preset "$preset"
+    cmake --preset "$preset" -DSESRV_WERROR=ON
     cmake --build --preset "$preset"
     ctest --preset "$preset"
 done

@@ -1,5 +1,7 @@
 // Activity log blocks: StartLogBlocks, NextLogBlock, UseBaselineBlockMaps.
 // Each block is read whole and mapped at once.
+//
+// ---- Line-end maps ---- ---- Reading a block ----
 #include "activitylog/log_blocks.h"
 
 #include <bit>

@@ -1,6 +1,9 @@
 // Activity log reading: OpenActivityLog, AtEndOfLog, ReadLogLine, ReadSecondLine,
 // SelectRecords, ReadNextSelectedRecord, UseBaselineMaps, CloseActivityLog,
 // ResetActivityLog, LogFileHandle.
+//
+// ---- Scanning ---- ---- Line-end maps ---- ---- Blocks ---- ---- Lines ----
+// ---- The walk ---- ---- Closing ----
 #include "activitylog/record_lines.h"
 
 #include <bit>
@@ -254,6 +257,8 @@ LogLine ReadSecondLine()
     return line;
 }
 
+// ---- The walk ----
+
 namespace {
 
 // The next record the careful way: line by line, across blocks. Kept out of
@@ -376,6 +381,8 @@ bool ReadNextSelectedRecord()
     Found.CarriedKind = carried;
     return found;
 }
+
+// ---- Closing ----
 
 void UseBaselineMaps(bool baseline)
 {

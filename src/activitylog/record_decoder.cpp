@@ -1,6 +1,9 @@
 // Activity log records: Record, Texts, IsRecordStart, RecordDateKey,
 // TwelveHourTime, DecodeRecord, DecodeSelectedRecord (NameSelected is inline
 // in record_lines.h).
+//
+// ---- Words of the two vocabularies ---- ---- Numbers ---- ---- Record lines ----
+// ---- Decoding ----
 #include "activitylog/record_lines.h"
 
 #include <bit>
@@ -185,8 +188,9 @@ BoundedText<6> RecordDateKey(const KeptLine& first)
 
 namespace {
 
-// Any hhmm text, by the rules: hh:mm, its first two characters read as an
-// integer hour, the hour moved to the 12-hour clock.
+// Any hhmm text: hh:mm, its first two characters read as an integer hour
+// (blanks, a sign, decimal or "$" and hex digits, anything else 0), the hour
+// moved to the 12-hour clock.
 [[gnu::noinline]] void TwelveHourTimeOfAnyText(const BoundedText<12>& hhmm, BoundedText<6>& time_text,
                                                BoundedText<4>& am_pm)
 {
@@ -220,7 +224,7 @@ namespace {
 }  // namespace
 
 // Four characters with a two-digit hour, as a BBS writes them, are worked out
-// in place by the same rules; anything else takes the long way.
+// in place the same way; anything else takes the long way.
 void TwelveHourTime(const BoundedText<12>& hhmm, BoundedText<6>& time_text, BoundedText<4>& am_pm)
 {
     const char* c = hhmm.Chars;

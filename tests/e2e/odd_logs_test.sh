@@ -1,9 +1,9 @@
 # Huge and odd logs run to their end: one line of many MiB, random bytes,
-# a log that is a FIFO. Each report is checked against the reading rules
-# applied by a small independent reader below.
+# a log that is a FIFO. Each report is checked against a small independent
+# reader of the log below.
 source "$(dirname "$0")/lib.sh"
 
-# The report the rules give for the log on standard input, with both dates
+# The report that a plain reading of the log on standard input gives, with both dates
 # open and every user selected.
 expected_report() {
     perl -e '
@@ -61,14 +61,14 @@ expected_report() {
         }'
 }
 
-# Runs a report over the log in $WORK/run and compares it with the rules.
+# Runs a report over the log in $WORK/run and compares it with the plain reading.
 check_report() {
     local what=$1
     run_plain '[ODD.RPT]'
     expect_eq "$what: status" 0 "$STATUS"
     expected_report < "$WORK/log.copy" > "$WORK/expected.rpt"
     cmp -s "$WORK/expected.rpt" "$WORK/run/ODD.RPT" || {
-        fail "$what: report differs from the rules"
+        fail "$what: report differs from the plain reading"
         cmp "$WORK/expected.rpt" "$WORK/run/ODD.RPT" | head -3
     }
 }
