@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev tmux faketime coreutils groff-base dpkg-dev file clang libclang-rt-14-dev valgrind mawk time libbenchmark-dev)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev tmux faketime coreutils groff-base dpkg-dev file lintian clang libclang-rt-14-dev valgrind mawk time libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

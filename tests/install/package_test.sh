@@ -1,11 +1,16 @@
 # Installing: `cmake --install` into a scratch prefix, and the Debian package
-# that cpack makes of the build tree, unpacked and run on the sample log.
-# Run as: bash package_test.sh PATH-TO-SESRV BUILD-DIR PATH-TO-CPACK
+# that cpack makes of the build tree, checked by lintian, unpacked and run on
+# the sample log.
+# Run as: bash package_test.sh PATH-TO-SESRV BUILD-DIR PATH-TO-CPACK CONFIG
 source "$(dirname "$0")/../e2e/lib.sh"
 BUILD=$(realpath "$2")
 CPACK=$3
+CONFIG=$4
+CMAKE=$(dirname "$CPACK")/cmake
 ROOT=$HERE/../..
-PAGE=$ROOT/man/sesrv.1
+
+# What both trees hold, under their prefix, and where each file comes from.
+TREE=$'bin/sesrv\nshare/doc/sesrv/changelog.gz\nshare/doc/sesrv/copyright\nshare/man/man1/sesrv.1.gz'
 
 # Runs PROGRAM on the sample log in report mode; compares with the sample report.
 check_sample_report() {
@@ -18,16 +23,30 @@ check_sample_report() {
         fail "$what: the report differs from examples/ACTIVITY.RPT"
 }
 
+# check_documents WHAT PREFIX: the manual and the changelog are the tracked
+# texts compressed, the copyright file is the tracked one.
+check_documents() {
+    local what=$1 prefix=$2
+    cmp -s "$ROOT/man/sesrv.1" <(gzip -dc "$prefix/share/man/man1/sesrv.1.gz") ||
+        fail "$what: share/man/man1/sesrv.1.gz is not man/sesrv.1"
+    cmp -s "$ROOT/packaging/changelog" <(gzip -dc "$prefix/share/doc/sesrv/changelog.gz") ||
+        fail "$what: share/doc/sesrv/changelog.gz is not packaging/changelog"
+    cmp -s "$ROOT/packaging/copyright" "$prefix/share/doc/sesrv/copyright" ||
+        fail "$what: share/doc/sesrv/copyright is not packaging/copyright"
+}
+
 # ---- cmake --install ----
 prefix=$WORK/prefix
-if "$(dirname "$CPACK")/cmake" --install "$BUILD" --prefix "$prefix" >"$WORK/install.out" 2>&1; then
-    [ -x "$prefix/bin/sesrv" ] || fail "cmake --install: no bin/sesrv"
-    cmp -s "$PAGE" "$prefix/share/man/man1/sesrv.1" || fail "cmake --install: share/man/man1/sesrv.1 is not the manual"
+if "$CMAKE" --install "$BUILD" --prefix "$prefix" >"$WORK/install.out" 2>&1; then
+    expect_eq "cmake --install: installed files" "$TREE" "$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)"
+    check_documents "cmake --install" "$prefix"
     check_sample_report "installed" "$prefix/bin/sesrv"
 else
     fail "cmake --install failed"
     cat "$WORK/install.out"
 fi
+"$CMAKE" --install "$BUILD" --prefix "$WORK/stripped" --strip >"$WORK/install.out" 2>&1 ||
+    { fail "cmake --install --strip failed"; cat "$WORK/install.out"; }
 
 # ---- the Debian package ----
 if ! "$CPACK" -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK/deb" >"$WORK/cpack.out" 2>&1; then
@@ -39,23 +58,49 @@ debs=("$WORK"/deb/*.deb)
 expect_eq "one package made" 1 "${#debs[@]}"
 deb=${debs[0]}
 
-# What it holds: the program and its manual, nothing else.
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
-expect_eq "package contents" $'./usr/bin/sesrv\n./usr/share/man/man1/sesrv.1' "$files"
+expect_eq "package contents" "$(sed 's|^|./usr/|' <<<"$TREE")" "$files"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 expect_eq "package name" sesrv "$(field Package)"
 expect_eq "section" utils "$(field Section)"
-[ -n "$(field Maintainer)" ] || fail "no maintainer"
+maintainer=$(field Maintainer)
+[[ $maintainer =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "maintainer is not 'Name <address>': $maintainer"
+[[ $maintainer == *@example.* ]] && fail "maintainer names a placeholder address: $maintainer"
 [ -n "$(field Description)" ] || fail "no description"
-# The package's version is the one the program's banner names.
+# The package's version is the one the program's banner names, and the one
+# its changelog's latest entry names.
 banner_version=$(cd "$WORK" && setsid "$SESRV" '?' </dev/null | sed -n 's/^SESRV.EXE Ver \([^ ]*\) .*/\1/p')
 expect_eq "package version against the banner" "$banner_version" "$(field Version)"
+expect_eq "changelog version against the package" "$(field Version)" \
+    "$(dpkg-parsechangelog -l "$ROOT/packaging/changelog" -S Version)"
+expect_eq "changelog signed by the maintainer" "$maintainer" \
+    "$(dpkg-parsechangelog -l "$ROOT/packaging/changelog" -S Maintainer)"
 
 root=$WORK/root
 dpkg-deb -x "$deb" "$root"
-cmp -s "$PAGE" "$root/usr/share/man/man1/sesrv.1" || fail "the packaged manual is not man/sesrv.1"
+check_documents "package" "$root/usr"
 check_sample_report "packaged" "$root/usr/bin/sesrv"
+# The stripped install is what the package ships, byte for byte.
+cmp -s "$root/usr/bin/sesrv" "$WORK/stripped/bin/sesrv" ||
+    fail "cmake --install --strip and the package hold different programs"
+sections=$(readelf -S -W "$root/usr/bin/sesrv" | grep -oE ' \.(comment|note|symtab) ' | sort -u | tr -d ' ' | tr '\n' ' ')
+expect_eq "sections a package does not ship" "" "$sections"
+
+# Lintian, with its default profile: no error and no warning. Its hardening
+# tags and the unneeded sections are only informational there, so they are
+# shown (-I) and looked for too; a Release build must have none of them.
+if ! command -v lintian >/dev/null; then
+    fail "lintian is not installed (tools/test.sh installs it)"
+else
+    code=0
+    lintian -I --pedantic --fail-on error,warning "$deb" >"$WORK/lintian.out" 2>&1 || code=$?
+    sed -i '/running with root privileges is not recommended/d' "$WORK/lintian.out"
+    [ "$code" -eq 0 ] || { fail "lintian found errors or warnings (status $code)"; cat "$WORK/lintian.out"; }
+    if [ "$CONFIG" = Release ] && grep -E ': (hardening-|binary-has-unneeded-section)' "$WORK/lintian.out"; then
+        fail "lintian: the Release program is not hardened and stripped like a Debian package's"
+    fi
+fi
 
 # Every shared library the program loads comes from a package that Depends names.
 depends=" $(field Depends | tr ',' ' ') "

@@ -1,0 +1,63 @@
+# Installing and packaging. `cmake --install` and the Debian package that
+# cpack makes hold the same tree: the program, its manual page compressed, and
+# in the documentation directory the changelog and the copyright file.
+# `cmake --install --strip` and the package also strip the program the way a
+# Debian package build does.
+include(GNUInstallDirs)
+
+set(SESRV_MAINTAINER "The sesrv developers <developers@sesrv.org>")
+
+# gzip -n leaves out the name and the time stamp, so the same text always
+# gives the same bytes.
+find_program(SESRV_GZIP gzip REQUIRED)
+set(SESRV_MANPAGE_GZ ${PROJECT_BINARY_DIR}/sesrv.1.gz)
+set(SESRV_CHANGELOG_GZ ${PROJECT_BINARY_DIR}/changelog.gz)
+foreach(pair "man/sesrv.1|${SESRV_MANPAGE_GZ}" "packaging/changelog|${SESRV_CHANGELOG_GZ}")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 source)
+  list(GET pair 1 output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND sh -c "\"$0\" -9n -c \"$1\" > \"$2\"" ${SESRV_GZIP} ${PROJECT_SOURCE_DIR}/${source} ${output}
+    DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+    COMMENT "Compressing ${source}"
+    VERBATIM)
+endforeach()
+add_custom_target(sesrv_docs ALL DEPENDS ${SESRV_MANPAGE_GZ} ${SESRV_CHANGELOG_GZ})
+
+install(TARGETS sesrv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Beyond the symbols that the stripped install drops: the compiler's
+# identification and the old-style note section, as dh_strip takes them off.
+if(CMAKE_STRIP)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:sesrv>\"
+                      RESULT_VARIABLE strip_status)
+      if(NOT strip_status EQUAL 0)
+        message(FATAL_ERROR \"strip failed: \${strip_status}\")
+      endif()
+    endif()")
+endif()
+install(FILES ${SESRV_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${SESRV_CHANGELOG_GZ} packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# ---- The Debian package ----
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME sesrv)
+set(CPACK_PACKAGE_VENDOR "The sesrv developers")
+set(CPACK_PACKAGE_CONTACT "${SESRV_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SESRV_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "search a bulletin-board caller log by date and user name")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "sesrv walks the caller log ACTIVITY.LOG of a dial-up bulletin-board\n"
+    "system for a window of login dates and a user name. It pages through\n"
+    "the matching sessions as labelled cards on a framed 80x25 text screen,\n"
+    "or writes them one line each under a short header to a report file,\n"
+    "for instance a daily report run from cron.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)   # Depends: from the libraries the binary links
+
+include(CPack)
