@@ -2,7 +2,8 @@
 # cpack makes hold the same tree: the program, its manual page compressed, and
 # in the documentation directory the changelog and the copyright file.
 # `cmake --install --strip` and the package also strip the program the way a
-# Debian package build does.
+# Debian package build does. The source package is the tree without build/
+# and the Git metadata.
 include(GNUInstallDirs)
 
 set(SESRV_MAINTAINER "The sesrv developers <developers@sesrv.org>")
@@ -60,4 +61,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)   # Depends: from the libraries the binary links
 
+# ---- The source package ----
+# Anchored at the source directory, so that a checkout that itself lies
+# under some ".../build/..." directory is still packed.
+string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" source_dir_pattern "${PROJECT_SOURCE_DIR}")
+set(CPACK_VERBATIM_VARIABLES ON)   # the patterns reach cpack as written here
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "^${source_dir_pattern}/build/" "^${source_dir_pattern}/\\.git(/|$)")
 include(CPack)
