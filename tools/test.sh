@@ -1,8 +1,22 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, then builds the release and the
-# sanitizer presets and runs every test in each.
+# Installs what the build and the tests need, builds the release preset and
+# runs its unit and end-to-end tests, runs each fuzzer for a while and the
+# benchmark on a small log, then builds the sanitizer preset and runs every
+# test again there.
+#
+# SESRV_FUZZ_SECONDS: how long each fuzzer runs (default 60; 0 skips them).
+#
+# The first step to fail ends the script with its status, so a broken test
+# shows within the first minute, not after the fuzzing; and on success the
+# last lines are the debug run's ctest summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+fuzz_seconds=${SESRV_FUZZ_SECONDS:-60}
+if ! [[ $fuzz_seconds =~ ^[0-9]+$ ]]; then
+    echo "test.sh: SESRV_FUZZ_SECONDS must be a whole number of seconds, not '$fuzz_seconds'" >&2
+    exit 2
+fi
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev tmux faketime coreutils groff-base dpkg-dev file lintian clang libclang-rt-14-dev valgrind mawk time libbenchmark-dev)
 missing=()
@@ -19,15 +33,20 @@ fi
 # Any compiler warning fails the run, in every build below.
 export SESRV_WERROR=ON
 
-# A short fuzzing run of each target first, to keep them working and catch the
-# easy finds; the test runs come last so their summary closes the output.
-bash tools/fuzz.sh 60
+build_and_test() {
+    cmake --preset "$1" -DSESRV_WERROR=ON
+    cmake --build --preset "$1"
+    ctest --preset "$1"
+}
+
+build_and_test release
+
+# A short fuzzing run of each target, to keep them working and catch the easy finds.
+if ((10#$fuzz_seconds > 0)); then
+    bash tools/fuzz.sh "$fuzz_seconds"
+fi
 
 # The benchmark on a small log, only to keep it working (it times, never judges).
 bash bench/run.sh 8M
 
-for preset in release debug; do
-    cmake --preset "$preset" -DSESRV_WERROR=ON
-    cmake --build --preset "$preset"
-    ctest --preset "$preset"
-done
+build_and_test debug
