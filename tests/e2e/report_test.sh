@@ -46,6 +46,21 @@ expect_lines "daily report" "$WORK/run/DAILY.LOG" "${HEADER[@]}" \
 notice_of DAILY.LOG
 expect_stdout "daily console" "$NOTICE"$'\n'
 
+# Two-digit years compare as text: in 2026 ("26...") every session of a log
+# from the 1980s ("88...") lies after today, so the daily report holds all of
+# the sample log, and a window that stops today holds none of it.
+with_log ""
+cp "$HERE/../../examples/ACTIVITY.LOG" "$WORK/run/ACTIVITY.LOG"
+run_exact '[ALL.TXT]'
+expect_eq "whole log status" 0 "$STATUS"
+run_on_day 2026-12-24 '&'
+expect_eq "daily status in 2026" 0 "$STATUS"
+expect_eq "daily report in 2026 on a 1988 log: every session" \
+    "$(tail -n +6 "$WORK/run/ALL.TXT")" "$(tail -n +6 "$WORK/run/DAILY.LOG")"
+[ "$(wc -l < "$WORK/run/DAILY.LOG")" -gt 6 ] || fail "daily report in 2026: too few sessions to tell"
+run_on_day 2026-12-24 -T @ '[UNTIL.TXT]'
+expect_eq "until today in 2026 on a 1988 log: no session" 5 "$(wc -l < "$WORK/run/UNTIL.TXT")"
+
 # And by the real clock (run again should the date change meanwhile).
 with_log ""
 for attempt in 1 2; do
