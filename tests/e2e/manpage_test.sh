@@ -1,6 +1,8 @@
 # The manual page: it formats without a single warning, its report example is
-# what sesrv writes, and its error table is the README's.
+# what sesrv writes, its crontab lines do what it says they do, and its error
+# table is the README's.
 source "$(dirname "$0")/lib.sh"
+source "$HERE/exact_lib.sh"
 ROOT=$HERE/../..
 PAGE=$ROOT/man/sesrv.1
 
@@ -23,6 +25,72 @@ case "$TEXT" in
     *"$report"*) ;;
     *) fail "the manual's report example differs from what sesrv writes:"; printf '%s\n' "$report" ;;
 esac
+
+# ---- The crontab lines ----
+
+# The page's crontab line (five time fields, then the command) that holds TEXT.
+crontab_line() {
+    grep -E '^[0-9]+ [0-9]+ \* \* \* ' <<<"$TEXT" | grep -F -- "$1" | head -1
+}
+
+# run_crontab_line LINE DAY: runs LINE's command as cron would at its minute
+# and hour on DAY (yyyy-mm-dd) by a faked clock: through sh, "\%" passed on
+# as "%", with $WORK/run standing for /bbs and sesrv on the PATH. Sets STATUS.
+run_crontab_line() {
+    local line=$1 day=$2 minute hour command
+    read -r minute hour _ _ _ command <<<"$line"
+    STATUS=none
+    [[ $command == "cd /bbs && "* ]] || { fail "crontab line does not begin with cd /bbs: $line"; return; }
+    # cron ends the command at a bare "%" and feeds the rest to its input.
+    [[ ${command//\\%/} != *%* ]] || { fail "a bare % in the crontab line: $line"; return; }
+    command="cd '$WORK/run'${command#cd /bbs}"
+    command=${command//\\%/%}
+    (export TZ=UTC PATH="$(dirname "$SESRV"):$PATH" \
+            ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+     faketime "$day $(printf '%02d:%02d:00' "$hour" "$minute")" setsid -w sh -c "$command" \
+         </dev/null >"$WORK/stdout" 2>"$WORK/stderr")
+    STATUS=$?
+}
+
+# Around the turn of a year: the day before, the last day, and the new day
+# before and after five past midnight.
+cron_log='Y 261230 2300 24 - JOHN SMITH\r\n  261230 2330\r\n'
+cron_log+='Y 261231 0001 96 + SYSOP\r\n  261231 0002\r\n'
+cron_log+='Y 261231 2350 24 - LISA GREEN\r\n  270101 0010\r\n'
+cron_log+='Y 270101 0004 24 - JOHN SMITH\r\n  270101 0005\r\n'
+cron_log+='N 270101 2200 12 * NEW CALLER\r\n  270101 2210\r\n'
+
+if ! command -v faketime >/dev/null; then
+    fail "faketime is not installed (tools/test.sh installs it)"
+else
+    line=$(crontab_line yesterday)
+    if [ -z "$line" ]; then
+        fail "no crontab line for yesterday's report"
+    else
+        with_log "$cron_log"
+        run_crontab_line "$line" 2027-01-01
+        expect_eq "yesterday's crontab line: status" 0 "$STATUS"
+        report=$(sed -n 's/.*\[\([^]]*\)\].*/\1/p' <<<"$line")
+        header_lines 12/31/26 01/01/27 '*'
+        expect_lines "yesterday's crontab line: the report holds the whole of yesterday" \
+            "$WORK/run/$report" "${HEADER[@]}" \
+            "12/31/26[12:01 am ] - 12/31/26[12:02 am ] I = 9600 <YES> SYSOP" \
+            "12/31/26[11:50 pm ] - 01/01/27[12:10 am ] V = 2400 <YES> LISA GREEN"
+    fi
+    line=$(crontab_line "sesrv '&'")
+    if [ -z "$line" ]; then
+        fail "no crontab line for the daily report"
+    else
+        with_log "$cron_log"
+        run_crontab_line "$line" 2027-01-01
+        expect_eq "daily crontab line: status" 0 "$STATUS"
+        header_lines 01/01/27 '**/**/**' '*'
+        expect_lines "daily crontab line: the report holds today's sessions" \
+            "$WORK/run/DAILY.LOG" "${HEADER[@]}" \
+            "01/01/27[12:04 am ] - 01/01/27[12:05 am ] V = 2400 <YES> JOHN SMITH" \
+            "01/01/27[10:00 pm ] - 01/01/27[10:10 pm ] * = 1200 <NO > NEW CALLER"
+    fi
+fi
 
 # Every row of the README's error table, as "NNN meaning: Unix errors".
 squeeze() {
