@@ -1,11 +1,12 @@
 # Installing: `cmake --install` into a scratch prefix, and the Debian package
 # that cpack makes of the build tree, checked by lintian, unpacked and run on
 # the sample log.
-# Run as: bash package_test.sh PATH-TO-SESRV BUILD-DIR PATH-TO-CPACK CONFIG
+# Run as: bash package_test.sh PATH-TO-SESRV BUILD-DIR PATH-TO-CPACK CONFIG COMPILER-ID
 source "$(dirname "$0")/../e2e/lib.sh"
 BUILD=$(realpath "$2")
 CPACK=$3
 CONFIG=$4
+COMPILER=$5
 CMAKE=$(dirname "$CPACK")/cmake
 ROOT=$HERE/../..
 
@@ -97,9 +98,19 @@ else
     lintian -I --pedantic --fail-on error,warning "$deb" >"$WORK/lintian.out" 2>&1 || code=$?
     sed -i '/running with root privileges is not recommended/d' "$WORK/lintian.out"
     [ "$code" -eq 0 ] || { fail "lintian found errors or warnings (status $code)"; cat "$WORK/lintian.out"; }
-    if [ "$CONFIG" = Release ] && grep -E ': (hardening-|binary-has-unneeded-section)' "$WORK/lintian.out"; then
+    unhardened=': (hardening-|binary-has-unneeded-section)'
+    # clang 14 with this glibc fortifies memcpy and its kin but not snprintf,
+    # which lintian counts against the whole program.
+    [ "$COMPILER" = Clang ] && unhardened=': (hardening-no-(bindnow|pie|relro)|binary-has-unneeded-section)'
+    if [ "$CONFIG" = Release ] && grep -E "$unhardened" "$WORK/lintian.out"; then
         fail "lintian: the Release program is not hardened and stripped like a Debian package's"
     fi
+fi
+
+# What lintian does not look for: the stack protector.
+if [ "$CONFIG" = Release ]; then
+    nm -D --undefined-only "$root/usr/bin/sesrv" | grep -q ' __stack_chk_fail' ||
+        fail "the Release program has no stack protector"
 fi
 
 # Every shared library the program loads comes from a package that Depends names.
