@@ -76,7 +76,7 @@ TEST_F(RecordDecoderTest, DateKeyOrdersAsItsText) {
     }
     // A record's order is that of its key, whatever lies past the key's columns.
     const char* const lines[] = {
-        "Y 880315 2105 24 - JOHN SMITH", "Y 8803", "Y ", "Y", "N x88031599", "N \xff" "88031",
+        "Y 880315 2105 24 - JOHN SMITH", "Y 8803", "Y ", "Y", "N x88031599", ("N \xff" "88031"),
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);
