@@ -1,6 +1,8 @@
 # However a run ends, the terminal is handed back as it was found: the same
 # modes (stty -g), the cursor shown, the colours reset.
 source "$(dirname "$0")/lib.sh"
+# The signals that dump core leave no file behind in the run directory.
+ulimit -c 0
 
 with_log 'Y 880315 2105 24 - JOHN SMITH\r\n  880315 2140\r\n'
 ARGS=(-F 03/01/88 -T 04/01/88)
@@ -30,6 +32,30 @@ ending "quit" 0 'tmux_keys q'
 ending "Ctrl-C" 255 'tmux_keys C-c'
 ending "SIGTERM" 143 'kill -TERM "$(tmux_pid)"'
 ending "SIGHUP" 129 'kill -HUP "$(tmux_pid)"'
+# Every other signal whose default ends the process (some with a core dump).
+for sig in USR1 USR2 ALRM VTALRM PROF IO XCPU PWR SYS STKFLT RTMIN; do
+    ending "SIG$sig" $((128 + $(kill -l "$sig"))) "kill -$sig \"\$(tmux_pid)\""
+done
+
+# Over the file-size limit the report's write fails: the disk-write error
+# report, not death by SIGXFSZ, and the terminal handed back. The program
+# runs under prlimit, which execs it.
+REAL_SESRV="$SESRV"
+cat > "$WORK/limited.sh" <<EOF
+#!/bin/sh
+exec prlimit --fsize=1000 '$REAL_SESRV' "\$@"
+EOF
+chmod +x "$WORK/limited.sh"
+with_log "$(for i in $(seq 40); do printf '%s' 'Y 880315 2105 24 - JOHN SMITH\r\n  880315 2140\r\n'; done)"
+SESRV="$WORK/limited.sh"
+tmux_start_bare '[R.TXT]'
+tmux_wait_exit
+expect_eq "file-size limit: status" 101 "$STATUS"
+tmux_wait_for "Runtime error 101 at "
+expect_terminal_restored "file-size limit"
+[ "$(stat -c %s "$WORK/run/R.TXT")" -le 1000 ] || fail "file-size limit: report beyond the limit"
+SESRV="$REAL_SESRV"
+with_log 'Y 880315 2105 24 - JOHN SMITH\r\n  880315 2140\r\n'
 
 # A run-time error after the report notice left inverse and normal colours set.
 tmux_start_bare "${ARGS[@]}" '[nodir/x.txt]'

@@ -219,6 +219,22 @@ void OnTerminate(int sig)
     raise(sig);
 }
 
+// Every signal whose default ends the process gives the terminal back first.
+// The faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT) keep their
+// default and stay the sanitizers': after one, no state is to be trusted.
+const int kEndingSignals[] = {
+    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
 void Handle(int sig, void (*handler)(int))
 {
     struct sigaction sa = {};
@@ -260,10 +276,14 @@ DeviceStart StartDevice()
     }
     if (KeyFd >= 0) OpenWakePipe();
     Handle(SIGINT, OnBreak);
-    Handle(SIGTERM, OnTerminate);
-    Handle(SIGHUP, OnTerminate);
-    Handle(SIGQUIT, OnTerminate);
+    for (int sig : kEndingSignals) Handle(sig, OnTerminate);
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, OnTerminate);
+#endif
     signal(SIGPIPE, SIG_IGN);
+    // Over the file-size limit a write fails with EFBIG instead, and the run
+    // ends with the disk-write error report.
+    signal(SIGXFSZ, SIG_IGN);
     if (KeyFd >= 0) {
         Handle(SIGTSTP, OnSuspend);
         Handle(SIGCONT, OnRedraw);
