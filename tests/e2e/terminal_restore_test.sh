@@ -82,4 +82,29 @@ tmux_wait_exit
 expect_eq "Ctrl-Z and fg: status" 0 "$STATUS"
 expect_terminal_restored "Ctrl-Z and fg"
 
+# With standard output in a file and the keys from the terminal, a resume
+# (a bare SIGCONT, or Ctrl-Z and fg) puts the keyboard's modes back and
+# writes no escape sequence into the plain text.
+cat > "$WORK/to_file.sh" <<EOF
+#!/bin/sh
+echo \$\$ > '$WORK/pid'
+exec '$SESRV' "\$@" > '$WORK/out.txt'
+EOF
+chmod +x "$WORK/to_file.sh"
+tmux_shell
+tmux_type "stty -g > $WORK/stty.before; $(printf '%q ' "$WORK/to_file.sh" "${ARGS[@]}")"
+for i in $(seq 100); do grep -qF "$PROMPT" "$WORK/out.txt" 2>/dev/null && break; sleep 0.1; done
+grep -qF "$PROMPT" "$WORK/out.txt" || fail "plain output: no card written"
+kill -CONT "$(tmux_pid)"
+sleep 0.3
+tmux_keys C-z
+tmux_wait_for "Stopped"
+tmux_type "fg; s=\$?; stty -g > $WORK/stty.after; echo \$s > $WORK/status"
+sleep 0.3
+tmux_keys q
+tmux_wait_exit
+expect_eq "plain output, resumed: status" 0 "$STATUS"
+expect_eq "plain output, resumed: terminal modes" "$(cat "$WORK/stty.before")" "$(cat "$WORK/stty.after" 2>/dev/null)"
+expect_eq "plain output, resumed: escape bytes" 0 "$(tr -cd '\033' < "$WORK/out.txt" | wc -c)"
+
 finish

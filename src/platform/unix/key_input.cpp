@@ -43,7 +43,14 @@ int NextKeyByte(unsigned char* out, int timeout_ms)
         int r = Terminal.ReadByte(out, timeout_ms);
         if (r != EINTR) return r;
         if (BreakRequested) return kKeyBreak;
-        if (RedrawRequested) SendChanges();
+        if (RedrawRequested) {
+            // A plain stream has no picture to paint again: only the modes.
+            if (Glass.IsTerminal) SendChanges();
+            else {
+                RedrawRequested = 0;
+                ReenterTerminal();
+            }
+        }
     }
 }
 
