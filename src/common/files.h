@@ -4,7 +4,12 @@
 #pragma once
 #include <cstddef>
 
-/// Each call returns 0 or the platform's error number (errno on Unix).
+/// What a call returns when a Ctrl-C came while it waited (on a pipe, a FIFO
+/// or a device): the run then ends as for any Ctrl-C, at once.
+constexpr int kFileBreak = -1;
+
+/// Each call returns 0, the platform's error number (errno on Unix) or
+/// kFileBreak.
 struct FilePort {
     /// Opens an existing file for reading; *handle is set on success.
     int (*OpenRead)(const char* name, int* handle);

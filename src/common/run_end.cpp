@@ -8,6 +8,7 @@
 namespace {
 
 ShutdownHook Shutdown = nullptr;
+BreakHook BreakEnd = nullptr;
 
 void ShutDown(bool report_failures)
 {
@@ -29,6 +30,11 @@ void SetShutdown(ShutdownHook shut_down)
     Shutdown = shut_down;
 }
 
+void SetBreakEnd(BreakHook end_on_break)
+{
+    BreakEnd = end_on_break;
+}
+
 void FormatRunTimeError(int number, ErrorPlace place, char out[40])
 {
     std::snprintf(out, 40, "Runtime error %03d at %04X:%04X.", number % 1000,
@@ -47,6 +53,10 @@ void RunTimeError(int number, ErrorPlace place)
 
 void CheckFile(int error, ErrorPlace place)
 {
+    if (error == kFileBreak) {
+        if (BreakEnd != nullptr) BreakEnd();
+        ExitProgram(255);   // no console to write "^C" on
+    }
     if (error != 0) RunTimeError(FileErrorNumber(error), place);
 }
 

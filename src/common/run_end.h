@@ -27,11 +27,20 @@ using ShutdownHook = void (*)(bool report_failures);
 /// be safe to call twice.
 void SetShutdown(ShutdownHook shut_down);
 
+/// How the console ends the run on Ctrl-C: "^C" and a line end at the
+/// cursor, then ExitProgram(255).
+using BreakHook = void (*)();
+
+/// Registered by the console when it starts; a file call that a Ctrl-C
+/// ended (kFileBreak) ends the run through it.
+void SetBreakEnd(BreakHook end_on_break);
+
 /// Shuts the console down, prints "Runtime error NNN at SSSS:OOOO." on
 /// standard output and exits with number as the status.
 [[noreturn]] void RunTimeError(int number, ErrorPlace place);
 
-/// Ends the run with FileErrorNumber(error) when error is not 0.
+/// Ends the run with FileErrorNumber(error) when error is not 0, and as a
+/// Ctrl-C when it is kFileBreak.
 void CheckFile(int error, ErrorPlace place);
 
 /// The normal way out: the console brought up to date and put back, then

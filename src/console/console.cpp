@@ -99,6 +99,13 @@ void ActOnBreak()
     ExitProgram(255);
 }
 
+// A file call that a Ctrl-C broke off ends the run the same way.
+void EndOnBreak()
+{
+    BreakRequested = 1;
+    ActOnBreak();
+}
+
 }  // namespace
 
 // ---- Start and end ----
@@ -109,6 +116,7 @@ void StartConsole()
     Console.CursorX = start.Column;
     Console.CursorY = start.Row;
     SetShutdown(ShutDownConsole);
+    SetBreakEnd(EndOnBreak);
 }
 
 void ShutDownConsole(bool report_failures)

@@ -19,7 +19,8 @@ struct Key {
     bool NoKeyboard = false;  // no keyboard to read from, or its input ended
 };
 
-/// Set when Ctrl-C (Ctrl-Break) was pressed; the console acts on it.
+/// Set when Ctrl-C (Ctrl-Break) was pressed, the console acts on it; 2 when
+/// a second one came before the first was acted on.
 extern volatile sig_atomic_t BreakRequested;
 
 /// Takes the device over: input modes, signals, size, where the cursor stands.

@@ -2,6 +2,7 @@
 // today's date.
 #include "common/files.h"
 #include "common/system_date.h"
+#include "console/device.h"
 
 #include <cerrno>
 #include <ctime>
@@ -11,12 +12,29 @@
 
 namespace {
 
+// A call that waits (on a FIFO, a pipe, a device) comes back with EINTR when a
+// signal lands, the handlers having no SA_RESTART: a Ctrl-C then ends the run
+// at once, any other signal lets the call go on waiting.
+bool BrokenOff(int error)
+{
+    return error == EINTR && BreakRequested;
+}
+
+// A second Ctrl-C while the first still waits to be acted on ends the run at
+// the next call: a walk through an endless log never gets to where the first
+// one would be acted on.
+bool SecondBreak()
+{
+    return BreakRequested > 1;
+}
+
 int UnixOpenRead(const char* name, int* handle)
 {
+    if (SecondBreak()) return kFileBreak;
     int fd;
     do fd = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) return errno;
+    while (fd < 0 && errno == EINTR && !BreakRequested);
+    if (fd < 0) return BrokenOff(errno) ? kFileBreak : errno;
     // A directory is no text file: refuse it at the open, not at the first read.
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -29,20 +47,22 @@ int UnixOpenRead(const char* name, int* handle)
 
 int UnixCreate(const char* name, int* handle)
 {
+    if (SecondBreak()) return kFileBreak;
     int fd;
     do fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) return errno;
+    while (fd < 0 && errno == EINTR && !BreakRequested);
+    if (fd < 0) return BrokenOff(errno) ? kFileBreak : errno;
     *handle = fd;
     return 0;
 }
 
 int UnixRead(int handle, char* buffer, size_t capacity, size_t* got)
 {
+    if (SecondBreak()) return kFileBreak;
     ssize_t n;
     do n = read(handle, buffer, capacity);
-    while (n < 0 && errno == EINTR);
-    if (n < 0) return errno;
+    while (n < 0 && errno == EINTR && !BreakRequested);
+    if (n < 0) return BrokenOff(errno) ? kFileBreak : errno;
     *got = static_cast<size_t>(n);
     return 0;
 }
@@ -53,11 +73,15 @@ int UnixWrite(int handle, const char* bytes, size_t count, size_t* written)
 {
     size_t done = 0;
     while (done < count) {
+        if (SecondBreak()) {
+            *written = done;
+            return kFileBreak;
+        }
         ssize_t n = write(handle, bytes + done, count - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR && !BreakRequested) continue;
             *written = done;
-            return errno;
+            return BrokenOff(errno) ? kFileBreak : errno;
         }
         if (n == 0) break;
         done += static_cast<size_t>(n);

@@ -164,7 +164,7 @@ void WakeKeyWait()
 
 void OnBreak(int)
 {
-    BreakRequested = 1;
+    if (BreakRequested < 2) BreakRequested = BreakRequested + 1;
     WakeKeyWait();
 }
 
