@@ -23,6 +23,11 @@ struct FilePort {
     int (*Close)(int handle);
     /// *same is true when name is the very file open as handle.
     int (*IsSameFile)(int handle, const char* name, bool* same);
+    /// *terminal is true when handle writes to a terminal.
+    int (*IsTerminal)(int handle, bool* terminal);
+    /// *same is true when name is the regular file that the program's own
+    /// standard output or standard error writes to.
+    int (*IsOutputFile)(const char* name, bool* same);
 };
 
 /// Points at the platform's real calls until a test points it elsewhere.

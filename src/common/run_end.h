@@ -9,6 +9,7 @@ enum ErrorPlace : uint32_t {
     kPlaceOpenLog        = 0x0100'0010,
     kPlaceReadLog        = 0x0100'0020,
     kPlaceReportIsLog    = 0x0200'0008,
+    kPlaceReportIsOutput = 0x0200'000C,
     kPlaceCreateReport   = 0x0200'0010,
     kPlaceWriteHeader    = 0x0200'0020,
     kPlaceWriteLine      = 0x0200'0030,

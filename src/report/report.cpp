@@ -8,6 +8,7 @@
 #include "activitylog/activity_log.h"
 #include "common/files.h"
 #include "console/console.h"
+#include "console/cp437.h"
 #include "common/run_end.h"
 #include "settings/search_settings.h"
 
@@ -21,15 +22,40 @@ constexpr size_t kLineRoom = 256;
 
 struct ReportFile {
     int    Handle = -1;
+    bool   ToTerminal = false;   // the report is shown on a terminal
+    bool   AfterCr = false;      // on a terminal: the last byte sent was a CR
     char   Buffer[kBlockSize + kLineRoom];
     size_t Used = 0;   // below kBlockSize between statements
 };
 ReportFile Report;
 
+// A report shown on a terminal must not let the log's bytes act on it: each
+// byte goes out as its glyph, and only the report's own line ends stay CR LF.
+// The log's lines end at a CR, so every CR is ours, and a LF is ours only
+// right after one.
+int WriteGlyphs(const char* bytes, size_t count, size_t* written)
+{
+    char glyphs[kBlockSize * 3];
+    size_t length = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const auto c = static_cast<uint8_t>(bytes[i]);
+        if (c == '\r' || (c == '\n' && Report.AfterCr))
+            glyphs[length++] = static_cast<char>(c);
+        else
+            length += AppendGlyphUtf8(c, glyphs + length);
+        Report.AfterCr = c == '\r';
+    }
+    size_t put = 0;
+    int err = Files.Write(Report.Handle, glyphs, length, &put);
+    *written = put == length ? count : 0;
+    return err;
+}
+
 void WriteBlock(size_t count, ErrorPlace place)
 {
     size_t written = 0;
-    int err = Files.Write(Report.Handle, Report.Buffer, count, &written);
+    int err = Report.ToTerminal ? WriteGlyphs(Report.Buffer, count, &written)
+                                : Files.Write(Report.Handle, Report.Buffer, count, &written);
     Report.Used = 0;   // whatever happened, these bytes are done with
     CheckFile(err, place);
     if (written < count) RunTimeError(101, place);
@@ -108,11 +134,16 @@ void StartReport()
     bool same = false;
     CheckFile(Files.IsSameFile(LogFileHandle(), name, &same), kPlaceReportIsLog);
     if (same) RunTimeError(5, kPlaceReportIsLog);
+    // Nor the file that the console's own lines go to: they would land in it.
+    CheckFile(Files.IsOutputFile(name, &same), kPlaceReportIsOutput);
+    if (same) RunTimeError(5, kPlaceReportIsOutput);
     int err = Files.Create(name, &Report.Handle);
     // A create makes the file itself, so "no such file" can only mean that a
     // directory on the way is missing: path not found.
     if (err == ENOENT) RunTimeError(3, kPlaceCreateReport);
     CheckFile(err, kPlaceCreateReport);
+    CheckFile(Files.IsTerminal(Report.Handle, &Report.ToTerminal), kPlaceCreateReport);
+    Report.AfterCr = false;
     Report.Used = 0;
     const SearchSettings& s = Settings;
     WriteText(" Fields to Use Search Routine : ", kPlaceWriteHeader);

@@ -14,6 +14,7 @@
 #include "activitylog/activity_log.h"
 #include "common/files.h"
 #include "console/console.h"
+#include "console/cp437.h"
 #include "run/run.h"
 #include "settings/search_settings.h"
 #include "fakes/fake_files.h"
@@ -185,6 +186,51 @@ TEST_F(ReportTest, DataReachTheDiskInBlocksOf128AndTheRestAtTheClose)
     EXPECT_EQ(Header("03/01/88", "04/01/88", "*") + Lines({ kJohnLine, kJohnLine, kJohnLine }), Disk());
 }
 
+// ---- A report on a terminal ----
+
+// What a terminal must be sent for a report: each byte as its glyph, only the
+// report's own line ends as CR LF.
+std::string AsGlyphs(const std::string& report)
+{
+    std::string shown;
+    for (size_t i = 0; i < report.size(); ++i) {
+        if (report.compare(i, 2, "\r\n") == 0) {
+            shown += "\r\n";
+            ++i;
+            continue;
+        }
+        char utf8[3];
+        shown.append(utf8, AppendGlyphUtf8(static_cast<uint8_t>(report[i]), utf8));
+    }
+    return shown;
+}
+
+TEST_F(ReportTest, ReportOnATerminalGoesOutAsGlyphsAndAFileKeepsTheLogsBytes)
+{
+    // Names of 23, 23 and 22 bytes put the last line's CR at the end of the
+    // third block and its LF at the start of the rest written at the close.
+    const char* const kFirsts[] = {
+        "Y 880307 2105 24 - \x1b]2;PWNED\a\x1b[2J LF\nX \x9a\xc9!",
+        "Y 880307 2105 24 - BS\b\b NUL\x01 DEL\x7f 12345678",
+        "Y 880307 2105 24 - \x1b[1;1HCLEARED 12345678",
+    };
+    for (bool terminal : { false, true }) {
+        SCOPED_TRACE(terminal ? "terminal" : "file");
+        ResetReport();
+        FakeFiles.TerminalFile = terminal ? "MARCH.TXT" : "";
+        StartReport();
+        std::string plain = Header("03/01/88", "04/01/88", "*");
+        for (const char* first : kFirsts) {
+            WriteRecord(first, kJohnSecond);
+            plain += "03/07/88[ 9:05 pm ] - 03/07/88[ 9:40 pm ] V = 2400 <YES> " + std::string(first + 19) + "\r\n";
+        }
+        CloseReport();
+        ASSERT_EQ(385u, plain.size());
+        EXPECT_EQ(terminal ? AsGlyphs(plain) : plain, Disk());
+        EXPECT_EQ(std::string::npos, AsGlyphs(plain).find_first_of("\x1b\a\b\x01\x7f"));
+    }
+}
+
 // ---- Notice and create ----
 
 TEST_F(ReportTest, NoticeIsOnTheConsoleBeforeTheReportIsCreated)
@@ -336,15 +382,26 @@ TEST_F(ReportDeathTest, FailedCreateEndsTheRunWithItsNumber)
     }
 }
 
-TEST_F(ReportDeathTest, ReportNamingTheLogEndsWithError5BeforeAnyCreate)
+// Creating the report would empty the log, or mix the console's lines into
+// the file standard output (or standard error) writes to.
+TEST_F(ReportDeathTest, ReportNamingTheLogOrTheOutputFileEndsWithError5BeforeAnyCreate)
 {
-    Settle({ "[ACTIVITY.LOG]" });
+    struct Case { const char* word; const char* place; };
+    const Case kCases[] = {
+        { "[ACTIVITY.LOG]", "0200:0008" },
+        { "[OUT.TXT]",      "0200:000C" },
+    };
+    FakeFiles.OutputFile = "OUT.TXT";
     Files.Create = [](const char* name, int*) {
         std::fprintf(stderr, "created %s\n", name);
         return 0;
     };
-    EXPECT_EXIT((ReportOnStderr(), StartReport()), testing::ExitedWithCode(5),
-                OnlyReportLine(5, "0200:0008"));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.word);
+        Settle({ c.word });
+        EXPECT_EXIT((ReportOnStderr(), StartReport()), testing::ExitedWithCode(5),
+                    OnlyReportLine(5, c.place));
+    }
 }
 
 }  // namespace

@@ -76,19 +76,40 @@ expect_eq "terminal run status" 0 "$STATUS"
 expect_eq "window title unchanged" "$title_before" "$(tmux -L "$TMUX_SOCKET" display-message -p '#{pane_title}')"
 expect_eq "nothing copied to the clipboard" "" "$(tmux -L "$TMUX_SOCKET" list-buffers)"
 
-# The recorded bytes, without the recorder's own first and last lines: every
-# ESC starts one of the console's own sequences (cursor, colours, cursor
-# show/hide, scroll margins, index, clear, position query), no other C0 or C1
-# control is sent, and the first card's name went out as glyphs.
-problem=$(perl -0777 -e '
-    local $_ = <STDIN>;
-    s/\A[^\n]*\n//;
-    s/\nScript done on [^\n]*\n?\z//;
-    my $name = "\xe2\x86\x90[2J\xe2\x86\x90[1;1HCLEARED";
-    index($_, $name) >= 0 or die "first name not sent as glyphs\n";
-    s/\e\[(?:\?25[lh]|[0-9;]*[HmrJ]|6n)|\eD//g;
-    /[\x00-\x1f\x7f]/ and die sprintf("control byte 0x%02x sent at offset %d\n", ord($&), $-[0]);
-    /\xc2[\x80-\x9f]/ and die "C1 control sent\n";
-' < "$RAW" 2>&1) || fail "terminal bytes: $problem"
+# expect_glyphs_only WHAT [LINE-ENDS]: the recorded bytes, without the
+# recorder's own first and last lines: every ESC starts one of the console's
+# own sequences (cursor, colours, cursor show/hide, scroll margins, index,
+# clear, position query), no other C0 or C1 control is sent (but CR LF with
+# LINE-ENDS), and the first record's name went out as glyphs.
+expect_glyphs_only() {
+    local problem
+    problem=$(perl -0777 -e '
+        local $_ = <STDIN>;
+        s/\A[^\n]*\n//;
+        s/\nScript done on [^\n]*\n?\z//;
+        my $name = "\xe2\x86\x90[2J\xe2\x86\x90[1;1HCLEARED";
+        index($_, $name) >= 0 or die "first name not sent as glyphs\n";
+        s/\e\[(?:\?25[lh]|[0-9;]*[HmrJ]|6n)|\eD//g;
+        s/\r+\n//g if $ARGV[0];   # the terminal adds a CR to each LF
+        /[\x00-\x1f\x7f]/ and die sprintf("control byte 0x%02x sent at offset %d\n", ord($&), $-[0]);
+        /\xc2[\x80-\x9f]/ and die "C1 control sent\n";
+    ' "${2:-}" < "$RAW" 2>&1) || fail "$1: terminal bytes: $problem"
+}
+expect_glyphs_only "cards"
+
+# A report whose file is a terminal shows the log's bytes as glyphs too; its
+# own line ends stay line ends.
+for report in /dev/tty /dev/stdout; do
+    rm -f "$RAW"
+    tmux_start "[$report]"
+    tmux_wait_exit
+    expect_eq "report to $report: status" 0 "$STATUS"
+    tmux_wait_for "Sending output to FILE :  $report"
+    expect_eq "report to $report: window title unchanged" "$title_before" \
+        "$(tmux -L "$TMUX_SOCKET" display-message -p '#{pane_title}')"
+    expect_glyphs_only "report to $report" line-ends
+    grep -qF "03/15/88[ 9:10 pm ] - 0;/xx/←][ 9:45 pm ] V = ←[00 <YES> FIELDS" "$RAW" ||
+        fail "report to $report: last line not shown as glyphs"
+done
 
 finish

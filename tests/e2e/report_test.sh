@@ -122,4 +122,28 @@ for name in "${names[@]}"; do
 done
 [ -L "$WORK/run/LINK.LOG" ] || fail "the link to the log was replaced"
 
+# ---- Nor the file the console's lines go to ----
+
+# Standard output in the report file: the file keeps only what the console
+# wrote, the notice and the error report, and no report is created over it.
+(cd "$WORK/run" && setsid -w "$SESRV" '[R.TXT]' </dev/null >R.TXT 2>"$WORK/stderr")
+STATUS=$?
+expect_eq "report is stdout: status" 5 "$STATUS"
+notice_of R.TXT
+printf '%s' "$NOTICE"$'Runtime error 005 at 0200:000C.\n' > "$WORK/expected"
+expect_bytes "report is stdout: the file" "$WORK/expected" "$WORK/run/R.TXT"
+# Standard error appending to it, by another name: the file is untouched.
+printf 'kept\n' > "$WORK/run/R.TXT"
+(cd "$WORK/run" && setsid -w "$SESRV" '[./R.TXT]' </dev/null >"$WORK/stdout" 2>>R.TXT)
+STATUS=$?
+expect_eq "report is stderr: status" 5 "$STATUS"
+notice_of ./R.TXT
+expect_stdout "report is stderr" "$NOTICE"$'Runtime error 005 at 0200:000C.\n'
+expect_eq "report is stderr: the file" "kept" "$(cat "$WORK/run/R.TXT")"
+# A pipe behind standard output takes the report as well.
+(cd "$WORK/run" && setsid -w "$SESRV" -F 03/01/88 -T 04/01/88 '[/dev/stdout]') </dev/null 2>"$WORK/stderr" |
+    cat >"$WORK/piped"
+expect_eq "report into the stdout pipe: status" 0 "${PIPESTATUS[0]}"
+grep -qF "$(head -n 1 "$HERE/fixtures/march_report.txt")" "$WORK/piped" || fail "report into the stdout pipe: no report"
+
 finish

@@ -107,6 +107,20 @@ int FakeIsSameFile(int handle, const char* name, bool* same)
     return 0;
 }
 
+int FakeIsTerminal(int handle, bool* terminal)
+{
+    OpenFile* file = Lookup(handle);
+    if (file == nullptr) return EBADF;
+    *terminal = !FakeFiles.TerminalFile.empty() && file->Name == FakeFiles.TerminalFile;
+    return 0;
+}
+
+int FakeIsOutputFile(const char* name, bool* same)
+{
+    *same = !FakeFiles.OutputFile.empty() && FakeFiles.OutputFile == name;
+    return 0;
+}
+
 }  // namespace
 
 void UseFakeFiles()
@@ -114,7 +128,8 @@ void UseFakeFiles()
     FakeFiles = FakeFileSystem{};
     Handles.clear();
     NextChunk = 0;
-    Files = FilePort{ FakeOpenRead, FakeCreate, FakeRead, FakeWrite, FakeClose, FakeIsSameFile };
+    Files = FilePort{ FakeOpenRead, FakeCreate, FakeRead, FakeWrite, FakeClose, FakeIsSameFile,
+                      FakeIsTerminal, FakeIsOutputFile };
 }
 
 void UseSystemFiles()

@@ -25,6 +25,8 @@ struct FakeFileSystem {
     int    CloseError = 0;     // returned by every close
     /// Writes are counted but not kept (benchmarks of big reports).
     bool   DiscardWrites = false;
+    std::string TerminalFile;  // a file name that is a terminal ("": none)
+    std::string OutputFile;    // the regular file standard output writes to ("": none)
     /// Called at each create before it is carried out (a test's look at the screen).
     void (*OnCreate)(const char* name) = nullptr;
     /// Called after each failing write, with its file's name.

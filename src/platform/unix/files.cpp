@@ -105,10 +105,33 @@ int UnixIsSameFile(int handle, const char* name, bool* same)
     return 0;
 }
 
+int UnixIsTerminal(int handle, bool* terminal)
+{
+    *terminal = isatty(handle) == 1;
+    return 0;
+}
+
+// Only a regular file is corrupted by the console's lines landing in it; a
+// terminal or a pipe behind standard output may well take the report too.
+int UnixIsOutputFile(const char* name, bool* same)
+{
+    *same = false;
+    struct stat named;
+    if (stat(name, &named) != 0 || !S_ISREG(named.st_mode)) return 0;
+    const int outputs[] = {STDOUT_FILENO, STDERR_FILENO};
+    for (int fd : outputs) {
+        struct stat output;
+        if (fstat(fd, &output) == 0 && output.st_dev == named.st_dev && output.st_ino == named.st_ino)
+            *same = true;
+    }
+    return 0;
+}
+
 }  // namespace
 
 const FilePort kSystemFiles = {
     UnixOpenRead, UnixCreate, UnixRead, UnixWrite, UnixClose, UnixIsSameFile,
+    UnixIsTerminal, UnixIsOutputFile,
 };
 
 FilePort Files = kSystemFiles;
