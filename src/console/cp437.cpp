@@ -71,3 +71,33 @@ int Cp437FromCodePoint(uint32_t u)
         if (kGlyphs[c] == u) return c;
     return -1;
 }
+
+size_t Cp437FromUtf8(const char* utf8, size_t count, char* out, size_t room, char missing)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8);
+    size_t length = 0;
+    size_t i = 0;
+    while (i < count) {
+        // One character: its lead byte, then the continuation bytes it asks for.
+        const unsigned char lead = in[i];
+        size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
+        bool valid = lead < 0x80 || (lead >= 0xC2 && lead <= 0xF4);
+        uint32_t u = extra == 0 ? lead : lead & (0x3Fu >> extra);
+        size_t width = 1;
+        for (; valid && width <= extra; ++width) {
+            if (i + width >= count || (in[i + width] & 0xC0) != 0x80) valid = false;
+            else u = (u << 6) | (in[i + width] & 0x3Fu);
+        }
+        if (!valid) width = 1;
+        int c = valid ? Cp437FromCodePoint(u) : -1;
+        if (c == '\r') c = -1;
+        size_t need = c >= 0 || missing != 0 ? 1 : width;
+        if (length + need > room) break;
+        if (c >= 0) out[length] = static_cast<char>(c);
+        else if (missing != 0) out[length] = missing;
+        else for (size_t k = 0; k < width; ++k) out[length + k] = utf8[i + k];
+        length += need;
+        i += width;
+    }
+    return length;
+}

@@ -116,7 +116,14 @@ void ShowNotice()
     PutText(" Sending output to FILE : ");
     InverseColours();
     PutChar(' ');
-    PutGlyphs(Settings.ReportName);
+    if (CommandLineInUtf8) {
+        // The name is a Unix file name as typed: shown as its characters.
+        const BoundedText<40>& typed = Settings.ReportName;
+        char shown[sizeof typed.Chars];
+        PutGlyphs(shown, Cp437FromUtf8(typed.Chars, typed.Length, shown, sizeof shown, '?'));
+    } else {
+        PutGlyphs(Settings.ReportName);
+    }
     PutChar(' ');
     NormalColours();
     NewLine();

@@ -96,6 +96,7 @@ protected:
         FakeFiles.OnCreate = KeepRowsAtCreate;
         FakeFiles.OnFailedWrite = SayWhatTheDiskHolds;
         UseFakeTerminal(false);
+        CommandLineInUtf8 = false;
         ResetActivityLog();
         ResetReport();
         Settings = SearchSettings{};
@@ -108,6 +109,7 @@ protected:
         ResetReport();
         ResetActivityLog();
         Settings = SearchSettings{};
+        CommandLineInUtf8 = false;
         UseSystemFiles();
         UseSystemTerminal();
     }
@@ -253,6 +255,29 @@ TEST_F(ReportTest, NoticeIsOnTheConsoleBeforeTheReportIsCreated)
     EXPECT_EQ(0, Console.Colours.Background);
     FlushScreen();
     EXPECT_EQ("\n" + std::string(kBanner) + "\n\n Sending output to FILE :  MARCH.TXT \n", FakeTerminal.Sent);
+}
+
+// A report name stays the Unix file name as typed; the notice shows its
+// UTF-8 as the characters (one that code page 437 lacks as "?").
+TEST_F(ReportTest, NoticeShowsAUtf8ReportNameAsItsCharacters)
+{
+    struct Case { bool utf8; const char* word; const char* created; std::string shown; };
+    const Case kCases[] = {
+        { true,  "[R\xc3\x89SUM\xc3\x89.TXT]", "R\xc3\x89SUM\xc3\x89.TXT", "R\x90SUM\x90.TXT" },
+        { true,  "[\xe2\x82\xac.TXT]",          "\xe2\x82\xac.TXT",          "?.TXT" },
+        { false, "[R\xc3\x89.TXT]",              "R\xc3\x89.TXT",              "R\xc3\x89.TXT" },
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.word);
+        ResetConsole();
+        ResetReport();
+        FakeFiles.Created.clear();
+        CommandLineInUtf8 = c.utf8;
+        Settle({ c.word });
+        StartReport();
+        EXPECT_EQ(std::vector<std::string>{ c.created }, FakeFiles.Created);
+        EXPECT_EQ(" Sending output to FILE :  " + c.shown + " ", RowsAtCreate[3].substr(0, 28 + c.shown.size()));
+    }
 }
 
 TEST_F(ReportTest, LogIsOpenedOnlyForReadingAndOnlyTheReportIsCreated)

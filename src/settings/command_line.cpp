@@ -11,11 +11,14 @@
 #include <string>
 
 #include "common/system_date.h"
+#include "common/system_text.h"
 #include "console/console.h"
+#include "console/cp437.h"
 
 SearchSettings   Settings;
 BoundedText<200> CommandLine;
 BoundedText<10>  TodayText;
+bool             CommandLineInUtf8 = false;
 
 // Padded with blanks to exactly 76 characters; the static_assert keeps it so.
 extern constexpr char kBanner[77] =
@@ -117,6 +120,7 @@ void JoinCommandLine(int argc, const char* const* argv)
 
 bool ParseCommandLine(int argc, const char* const* argv)
 {
+    CommandLineInUtf8 = CommandLineIsUtf8();
     JoinCommandLine(argc, argv);
     if (Contains(CommandLine, '?')) {
         ShowUsage();
@@ -148,8 +152,17 @@ void ReadSettingsFromCommandLine()
     if (a == 0 || b == 0) s.ReportName = {};
 
     // The rest of the line without its closing blank, so "-U" has to be last.
+    // The line is joined and sliced as typed, so the report name stays the
+    // Unix file name it is; only the name to match against the log's code
+    // page 437 is converted, before its cut, which counts characters.
     const int u = Find(" -U ", CommandLine);
-    Store(s.UserName, Slice(CommandLine, u + 4, length - u - 4));
+    const Text typed_name = Slice(CommandLine, u + 4, length - u - 4);
+    if (CommandLineInUtf8) {
+        char name[sizeof s.UserName.Chars];
+        Store(s.UserName, name, Cp437FromUtf8(typed_name.Chars, typed_name.Length, name, sizeof name, 0));
+    } else {
+        Store(s.UserName, typed_name);
+    }
     if (u == 0) Store(s.UserName, "*");
 
     MakeKey(s.ToKey, s.ToDate, "999999");

@@ -37,8 +37,10 @@ protected:
     {
         Settings = {};
         CommandLine = {};
+        CommandLineInUtf8 = false;
         MakeTodayTextFrom(1988, 3, 15);
     }
+    void TearDown() override { CommandLineInUtf8 = false; }
 };
 
 // ---- Joining ----
@@ -164,6 +166,41 @@ TEST_F(CommandLineTest, OptionsAreSlicedAfterTheirMarkers)
         EXPECT_EQ(c.user_name, AsString(s.UserName));
         EXPECT_EQ(c.from_key, AsString(s.FromKey));
         EXPECT_EQ(c.to_key, AsString(s.ToKey));
+    }
+}
+
+// The log is in code page 437; words typed in UTF-8 give the user name in it,
+// and the report name stays the Unix file name as typed.
+TEST_F(CommandLineTest, InUtf8TheUserNameBecomesCodePage437AndTheReportNameStaysAsTyped)
+{
+    struct Case { bool utf8; std::vector<const char*> words; std::string user_name; std::string report_name; };
+    const Case kCases[] = {
+        { true,  {"[R.TXT]", "-U", "HANS", "M\xc3\x9cLLER"},  "HANS M\x9aLLER", "R.TXT" },
+        { false, {"[R.TXT]", "-U", "HANS", "M\xc3\x9cLLER"},  "HANS M\xc3\x9cLLER", "R.TXT" },
+        { true,  {"-U", "JOHN", "SMITH"},                     "JOHN SMITH", "" },
+        { true,  {"-U", "\xc3\x89LODIE", "\xc3\x87" "A\xc3\xb1\xc3\xb3", "\xc3\x9f\xc2\xa3"},
+          "\x90LODIE \x80" "A\xa4\xa2 \xe1\x9c", "" },                        // French, Spanish, German, pound
+        { true,  {"-U", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\xe2\x96\x91\xe2\x98\xba"},
+          "\xc9\xcd\xbb\xb0\x01", "" },                                      // box drawing, shade, face
+        // Characters code page 437 lacks stay as typed; so does what is no UTF-8.
+        { true,  {"-U", "\xe2\x82\xac", "\xc5\x81\xc3\xb3" "d\xc5\xba", "\xff\xc3"},
+          "\xe2\x82\xac \xc5\x81\xa2" "d\xc5\xba \xff\xc3", "" },
+        // 23 characters, not bytes; a kept character is never cut in two.
+        { true,  {"-U", "\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc"
+                        "\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc"
+                        "\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc"},
+          std::string(23, '\x81'), "" },
+        { true,  {"-U", "ABCDEFGHIJKLMNOPQRSTUV\xe2\x82\xac"},  "ABCDEFGHIJKLMNOPQRSTUV", "" },
+        { true,  {"[R\xc3\x89SUM\xc3\x89.TXT]"},  "*", "R\xc3\x89SUM\xc3\x89.TXT" },
+        { true,  {"[\xe2\x82\xac.TXT]", "-U", "\xe2\x82\xac"},  "\xe2\x82\xac", "\xe2\x82\xac.TXT" },
+    };
+    for (const Case& c : kCases) {
+        CommandLineInUtf8 = c.utf8;
+        Join(c.words);
+        SCOPED_TRACE(std::string(c.utf8 ? "UTF-8 [" : "bytes [").append(AsString(CommandLine)).append("]"));
+        ReadSettingsFromCommandLine();
+        EXPECT_EQ(c.user_name, AsString(Settings.UserName));
+        EXPECT_EQ(c.report_name, AsString(Settings.ReportName));
     }
 }
 

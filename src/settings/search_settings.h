@@ -16,6 +16,9 @@ struct SearchSettings {
 extern SearchSettings  Settings;
 extern BoundedText<200> CommandLine;  // the joined command line
 extern BoundedText<10>  TodayText;    // mm/dd/yy
+/// The words came in UTF-8: the user name is matched and shown in code page
+/// 437, and the report name is shown as its characters.
+extern bool CommandLineInUtf8;
 
 /// The 76-byte banner line: program name, version and origin.
 extern const char kBanner[77];

@@ -1,0 +1,15 @@
+// The locale's character encoding, which the command line's words arrive in.
+#include "common/system_text.h"
+
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+
+bool CommandLineIsUtf8()
+{
+    const char* locale = std::setlocale(LC_CTYPE, "");
+    bool utf8 = locale != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    // Nothing else of the run depends on the locale: keep it the plain one.
+    std::setlocale(LC_CTYPE, "C");
+    return utf8;
+}
