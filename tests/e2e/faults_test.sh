@@ -31,4 +31,15 @@ expect_stdout "no terminal device" "$NOTICE"$'Runtime error 152 at 0200:0010.\n'
 
 expect_bytes "log untouched by the failed runs" "$WORK/log.before" "$WORK/run/ACTIVITY.LOG"
 
+# A directory named ACTIVITY.LOG is no log: access denied, at the open (not
+# at the first read), in either mode.
+for args in "" "[R.TXT]"; do
+    with_log ""
+    rm "$WORK/run/ACTIVITY.LOG"
+    mkdir "$WORK/run/ACTIVITY.LOG"
+    run_exact $args
+    expect_eq "log is a directory, '$args': status" 5 "$STATUS"
+    expect_stdout "log is a directory, '$args'" $'Runtime error 005 at 0100:0010.\n'
+done
+
 finish
