@@ -160,5 +160,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RequireText(s.UserName, e.UserName, "UserName");
     RequireText(s.FromKey, e.FromKey, "FromKey");
     RequireText(s.ToKey, e.ToKey, "ToKey");
+
+    // The same words typed in UTF-8: only the user name changes, to code page
+    // 437 within its bound and without a CR.
+    CommandLineInUtf8 = true;
+    ReadSettingsFromCommandLine();
+    CommandLineInUtf8 = false;
+    Require(s.UserName.Length <= 23 && !Contains(s.UserName, '\r'), "UserName typed in UTF-8");
+    bool ascii = true;
+    for (char c : e.UserName) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) RequireText(s.UserName, e.UserName, "ASCII UserName typed in UTF-8");
+    RequireText(s.ReportName, e.ReportName, "ReportName typed in UTF-8");
     return 0;
 }
