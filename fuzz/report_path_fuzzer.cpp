@@ -5,7 +5,8 @@
 // NUL the whole input is the log and there are no arguments. Bit 0 of the first
 // option byte puts the console on a terminal (escape sequences) instead of
 // plain text; its other seven bits pick the sizes in which the log is served.
-// The second gives the cursor's row at start-up, so the notice may scroll.
+// The second's low seven bits give the cursor's row at start-up, so the notice
+// may scroll; its high bit makes the report a pipe instead of a regular file.
 //
 // ---- Checks ---- ---- A plain reading ---- ---- Fakes ---- ---- Driver ----
 #include <cerrno>
@@ -240,10 +241,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t k = options >> 1;
     UseFakeFiles();
     FakeFiles.Disk["ACTIVITY.LOG"] = log;
+    FakeFiles.NotRegular = (start_row & 0x80) != 0;
     if (k != 0) FakeFiles.ReadChunks = { k, 1, 79, 2 * k + 1, 80, 81, k + 15 };
     UseFakeTerminal(on_terminal);
     Terminal.ReadByte = NoKeyboard;
-    Console.CursorY = 1 + start_row % kScreenRows;
+    Console.CursorY = 1 + (start_row & 0x7f) % kScreenRows;
     ResetActivityLog();
     ResetReport();
 
@@ -258,6 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OpenActivityLog();
     StartReport();
     RunRecordLoop();
+    WriteFullReportBlocks();
     RestoreScreen();
     CloseActivityLog();
     CloseReport();
@@ -267,7 +270,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(FakeFiles.Opened == std::vector<std::string>{ "ACTIVITY.LOG" }, "opened a file other than the log");
     Require(FakeFiles.Created == std::vector<std::string>{ name }, "report created under another name or twice");
     Require(FakeFiles.Closed.size() == 2, "the log or the report left open");
-    for (size_t count : FakeFiles.WriteCounts) Require(count > 0 && count <= 128, "a report block is 1 to 128 bytes");
+    // Whole 128-byte blocks, many at a time on a regular file and one at a
+    // time elsewhere; only the last write ends in a shorter block.
+    const size_t most = FakeFiles.NotRegular ? 128 : 64 * 1024;
+    for (size_t i = 0; i < FakeFiles.WriteCounts.size(); ++i) {
+        size_t count = FakeFiles.WriteCounts[i];
+        Require(count > 0 && count <= most, "a report write is 1 to 64 KiB, or to 128 bytes off a regular file");
+        Require(count % 128 == 0 || i + 1 == FakeFiles.WriteCounts.size(), "a write after the last, shorter block");
+    }
     const std::string& report = FakeFiles.Disk[name];
     const std::string expected = ExpectedReport(log);
     if (report != expected) {

@@ -2,7 +2,9 @@
 // function pointers so tests can put faults in the way of the real calls.
 // Each platform's back end fills it and says what its errors are numbered.
 #pragma once
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 /// What a call returns when a Ctrl-C came while it waited (on a pipe, a FIFO
 /// or a device): the run then ends as for any Ctrl-C, at once.
@@ -28,6 +30,9 @@ struct FilePort {
     /// *same is true when name is the regular file that the program's own
     /// standard output or standard error writes to.
     int (*IsOutputFile)(const char* name, bool* same);
+    /// *regular is true when handle is open on a regular file (not a pipe,
+    /// terminal or other device, where a reader waits for each byte).
+    int (*IsRegularFile)(int handle, bool* regular);
 };
 
 /// Points at the platform's real calls until a test points it elsewhere.
@@ -38,3 +43,23 @@ extern const FilePort kSystemFiles;
 
 /// The run-time error report's number for a platform error number.
 int FileErrorNumber(int error);
+
+/// Bytes written to a file but still held in memory, which a signal that ends
+/// the process must not lose: Count bytes at Bytes belong at file offsets
+/// Start on. The owner keeps this true at every instant, so a handler may
+/// look at any moment: a byte is counted only once it is in place, and
+/// nothing is counted while the bytes move.
+struct HeldOutput {
+    std::atomic<int>      Handle{-1};   // -1: nothing held
+    const char*           Bytes = nullptr;
+    std::atomic<uint64_t> Start{0};
+    std::atomic<size_t>   Count{0};
+};
+static_assert(std::atomic<uint64_t>::is_always_lock_free && std::atomic<size_t>::is_always_lock_free,
+              "a signal handler reads these");
+
+extern HeldOutput Held;
+
+/// For a handler of a signal that ends the process: writes what of Held the
+/// file does not have yet (the file's offset tells). Async-signal-safe.
+void WriteHeldOutput();

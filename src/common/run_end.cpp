@@ -9,6 +9,7 @@ namespace {
 
 ShutdownHook Shutdown = nullptr;
 BreakHook BreakEnd = nullptr;
+void (*BeforeEnd)() = nullptr;
 
 void ShutDown(bool report_failures)
 {
@@ -35,6 +36,18 @@ void SetBreakEnd(BreakHook end_on_break)
     BreakEnd = end_on_break;
 }
 
+void SetBeforeEnd(void (*before_end)())
+{
+    BeforeEnd = before_end;
+}
+
+void RunBeforeEnd()
+{
+    void (*before_end)() = BeforeEnd;
+    BeforeEnd = nullptr;   // once: an error it reports comes back through here
+    if (before_end != nullptr) before_end();
+}
+
 void FormatRunTimeError(int number, ErrorPlace place, char out[40])
 {
     std::snprintf(out, 40, "Runtime error %03d at %04X:%04X.", number % 1000,
@@ -43,6 +56,9 @@ void FormatRunTimeError(int number, ErrorPlace place, char out[40])
 
 void RunTimeError(int number, ErrorPlace place)
 {
+    // What was written before this failure reaches the disk first; if that
+    // fails, its error is the one reported.
+    RunBeforeEnd();
     ShutDown(false);
     char line[40];
     FormatRunTimeError(number, place, line);
@@ -62,6 +78,7 @@ void CheckFile(int error, ErrorPlace place)
 
 void ExitProgram(int status)
 {
+    RunBeforeEnd();
     ShutDown(true);   // a failure here still ends with the error report
     LeaveProcess(status);
 }

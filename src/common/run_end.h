@@ -36,16 +36,25 @@ using BreakHook = void (*)();
 /// ended (kFileBreak) ends the run through it.
 void SetBreakEnd(BreakHook end_on_break);
 
-/// Shuts the console down, prints "Runtime error NNN at SSSS:OOOO." on
-/// standard output and exits with number as the status.
+/// Registers what must reach the disk before the run ends (nullptr:
+/// nothing). It runs once, before anything else of the end, and may itself
+/// end the run with a run-time error of its own.
+void SetBeforeEnd(void (*before_end)());
+
+/// Runs the registered function, once; every end calls it first.
+void RunBeforeEnd();
+
+/// Runs what was registered to go before the end, shuts the console down,
+/// prints "Runtime error NNN at SSSS:OOOO." on standard output and exits
+/// with number as the status.
 [[noreturn]] void RunTimeError(int number, ErrorPlace place);
 
 /// Ends the run with FileErrorNumber(error) when error is not 0, and as a
 /// Ctrl-C when it is kFileBreak.
 void CheckFile(int error, ErrorPlace place);
 
-/// The normal way out: the console brought up to date and put back, then
-/// the process ends with status.
+/// The normal way out: what was registered to go before the end, the console
+/// brought up to date and put back, then the process ends with status.
 [[noreturn]] void ExitProgram(int status);
 
 /// The report line for number and place, without its line end.

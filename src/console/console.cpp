@@ -90,6 +90,8 @@ void ActOnBreak()
 {
     if (!BreakRequested) return;
     BreakRequested = 0;
+    // Whatever was written before the break reaches the disk before it ends the run.
+    RunBeforeEnd();
     DiscardPendingKeys();
     PendingScan = -1;
     WriteByte('^', false);

@@ -1,38 +1,51 @@
-// Report file: console notice, header, record lines, and the 128-byte buffer
-// through which they reach the disk.
+// Report file: console notice, header, record lines, and the 128-byte blocks
+// in which they reach the disk.
 #include "report.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
 #include "activitylog/activity_log.h"
 #include "common/files.h"
+#include "common/run_end.h"
 #include "console/console.h"
 #include "console/cp437.h"
-#include "common/run_end.h"
 #include "settings/search_settings.h"
 
 namespace {
 
+// The report is made of 128-byte blocks: a block is due when it is full and
+// the last, shorter one at the close. A failed block ends the run at the
+// statement during which it filled. On a regular file the full blocks are
+// gathered and handed over many at a time, which leaves the same bytes on the
+// disk; a pipe or a device gets each block as soon as it is full, since
+// someone may be waiting for it there.
 constexpr size_t kBlockSize = 128;
+constexpr size_t kBatchBlocks = 512;
+constexpr size_t kBatchSize = kBlockSize * kBatchBlocks;   // 64 KiB per write
 // A record line is put together in the buffer behind what it holds; the room
-// behind the block takes the longest line with every piece copied at its full
-// capacity. Only the first kBlockSize bytes ever form a block.
+// behind the batch takes the longest line with every piece copied at its full
+// capacity.
 constexpr size_t kLineRoom = 256;
 
 struct ReportFile {
-    int    Handle = -1;
-    bool   ToTerminal = false;   // the report is shown on a terminal
-    bool   AfterCr = false;      // on a terminal: the last byte sent was a CR
-    char   Buffer[kBlockSize + kLineRoom];
-    size_t Used = 0;   // below kBlockSize between statements
+    int        Handle = -1;
+    bool       ToTerminal = false;   // the report is shown on a terminal
+    bool       AfterCr = false;      // on a terminal: the last byte sent was a CR
+    char       Buffer[kBatchSize + kLineRoom];
+    size_t     Used = 0;             // bytes in Buffer; below Limit between statements
+    size_t     Full = 0;             // of them, in full blocks not yet written
+    size_t     Limit = kBatchSize;   // full blocks are written when they reach this
+    uint64_t   Written = 0;          // bytes before Buffer, all on the disk
+    ErrorPlace Places[kBatchBlocks]; // the statement during which each held block filled
 };
 ReportFile Report;
 
 // A report shown on a terminal must not let the log's bytes act on it: each
 // byte goes out as its glyph, and only the report's own line ends stay CR LF.
 // The log's lines end at a CR, so every CR is ours, and a LF is ours only
-// right after one.
+// right after one. A terminal is no regular file: it gets one block at a time.
 int WriteGlyphs(const char* bytes, size_t count, size_t* written)
 {
     char glyphs[kBlockSize * 3];
@@ -51,27 +64,63 @@ int WriteGlyphs(const char* bytes, size_t count, size_t* written)
     return err;
 }
 
-void WriteBlock(size_t count, ErrorPlace place)
+// Ends the run for a write of count bytes from the buffer's start that took
+// only written of them or failed: at the first block not wholly written, as
+// if each block had been written alone. The rest is dropped.
+[[noreturn]] void FailWrite(int err, size_t count, size_t written)
 {
-    size_t written = 0;
-    int err = Report.ToTerminal ? WriteGlyphs(Report.Buffer, count, &written)
-                                : Files.Write(Report.Handle, Report.Buffer, count, &written);
-    Report.Used = 0;   // whatever happened, these bytes are done with
-    CheckFile(err, place);
-    if (written < count) RunTimeError(101, place);
+    size_t block = (written < count ? written : count - 1) / kBlockSize;
+    ErrorPlace place = Report.Places[block];
+    Report.Full = 0;
+    Held.Count.store(0, std::memory_order_release);
+    Report.Used = 0;
+    if (err != 0) CheckFile(err, place);
+    RunTimeError(101, place);
 }
 
-// A block goes to the disk as soon as the buffer is full.
+// Writes the first count bytes of the buffer and moves the rest to its start.
+void WriteFromBuffer(size_t count)
+{
+    size_t written = 0;
+    assert((!Report.ToTerminal || count <= kBlockSize) && "a terminal gets one block at a time");
+    int err = Report.ToTerminal ? WriteGlyphs(Report.Buffer, count, &written)
+                                : Files.Write(Report.Handle, Report.Buffer, count, &written);
+    if (err != 0 || written < count) FailWrite(err, count, written);
+    // Nothing is held while the bytes move; then the offset is moved on.
+    Report.Full = 0;
+    Held.Count.store(0, std::memory_order_release);
+    Report.Used -= count;
+    std::memmove(Report.Buffer, Report.Buffer + count, Report.Used);
+    Report.Written += count;
+    Held.Start.store(Report.Written, std::memory_order_release);
+}
+
+// The block behind the full ones has just filled, during the statement at place.
+void BlockFilled(ErrorPlace place)
+{
+    Report.Places[Report.Full / kBlockSize] = place;
+    Report.Full += kBlockSize;
+    Held.Count.store(Report.Full, std::memory_order_release);
+    if (Report.Full == Report.Limit) WriteFromBuffer(Report.Full);
+}
+
+// Held full blocks go out before an early end: they would have been on the
+// disk before anything that ends the run.
+void WriteHeldBlocks()
+{
+    if (Report.Full > 0) WriteFromBuffer(Report.Full);
+}
+
 void WriteBytes(const char* bytes, size_t count, ErrorPlace place)
 {
     while (count > 0) {
-        size_t room = kBlockSize - Report.Used;
+        size_t room = Report.Full + kBlockSize - Report.Used;
         size_t take = count < room ? count : room;
         std::memcpy(Report.Buffer + Report.Used, bytes, take);
         Report.Used += take;
         bytes += take;
         count -= take;
-        if (Report.Used == kBlockSize) WriteBlock(kBlockSize, place);
+        if (Report.Used - Report.Full == kBlockSize) BlockFilled(place);
     }
 }
 
@@ -151,7 +200,16 @@ void StartReport()
     CheckFile(err, kPlaceCreateReport);
     CheckFile(Files.IsTerminal(Report.Handle, &Report.ToTerminal), kPlaceCreateReport);
     Report.AfterCr = false;
-    Report.Used = 0;
+    bool regular = false;
+    CheckFile(Files.IsRegularFile(Report.Handle, &regular), kPlaceCreateReport);
+    Report.Used = Report.Full = 0;
+    Report.Written = 0;
+    Report.Limit = regular && !Report.ToTerminal ? kBatchSize : kBlockSize;
+    Held.Bytes = Report.Buffer;
+    Held.Start.store(0);
+    Held.Count.store(0);
+    if (regular) Held.Handle.store(Report.Handle);
+    SetBeforeEnd(WriteHeldBlocks);
     const SearchSettings& s = Settings;
     WriteText(" Fields to Use Search Routine : ", kPlaceWriteHeader);
     WriteLineEnd(kPlaceWriteHeader);
@@ -168,9 +226,9 @@ void StartReport()
     WriteLineEnd(kPlaceWriteHeader);
 }
 
-// The line is put together right in the buffer and then its full blocks go
-// out: the same bytes reach the disk in the same blocks as piece by piece,
-// and a failed block ends the run at this statement either way.
+// The line is put together right in the buffer behind what it holds: the
+// same bytes in the same blocks as piece by piece, and a block that fills
+// does so during this statement either way.
 void WriteReportLine()
 {
     const RecordTexts& t = Texts;
@@ -201,24 +259,35 @@ void WriteReportLine()
     at = Put(at, "> ");
     at = Put(at, t.NameText);
     at = Put(at, "\r\n");
-    size_t used = Report.Used + static_cast<size_t>(at - start);
-    if (used >= kBlockSize) {
-        WriteBlock(kBlockSize, kPlaceWriteLine);
-        used -= kBlockSize;
-        std::memmove(Report.Buffer, Report.Buffer + kBlockSize, used);
-    }
-    Report.Used = used;
+    Report.Used += static_cast<size_t>(at - start);
+    if (Report.Used - Report.Full >= kBlockSize) BlockFilled(kPlaceWriteLine);
 }
 
+void WriteFullReportBlocks()
+{
+    if (Report.Handle >= 0) WriteHeldBlocks();
+}
+
+// The held full blocks and the last, shorter block go out in one write.
 void CloseReport()
 {
     if (Report.Handle < 0) return;
-    if (Report.Used > 0) WriteBlock(Report.Used, kPlaceCloseReport);
+    SetBeforeEnd(nullptr);
+    if (Report.Used > Report.Full) Report.Places[Report.Full / kBlockSize] = kPlaceCloseReport;
+    if (Report.Used > 0) WriteFromBuffer(Report.Used);
+    Held.Handle.store(-1);
     Files.Close(Report.Handle);   // only a failure to write the rest counts
     Report.Handle = -1;
 }
 
 void ResetReport()
 {
-    Report = ReportFile{};
+    Held.Handle.store(-1);
+    Held.Count.store(0);
+    SetBeforeEnd(nullptr);
+    Report.Handle = -1;
+    Report.ToTerminal = Report.AfterCr = false;
+    Report.Used = Report.Full = 0;
+    Report.Written = 0;
+    Report.Limit = kBatchSize;
 }

@@ -5,6 +5,9 @@
 void StartReport();
 /// Writes the current record's report line.
 void WriteReportLine();
+/// Writes the full blocks held so far (the last, shorter one waits for the
+/// close); a failure ends the run.
+void WriteFullReportBlocks();
 /// Writes what the buffer holds and closes the report; a failure ends the run.
 void CloseReport();
 /// Forgets the open report (tests, fuzzing).

@@ -15,6 +15,7 @@
 #include "common/files.h"
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/device.h"
 #include "run/run.h"
 #include "settings/search_settings.h"
 #include "fakes/fake_files.h"
@@ -173,19 +174,53 @@ TEST_F(ReportTest, RecordLinesJoinTheReportTextsUnderTheHeader)
 TEST_F(ReportTest, DataReachTheDiskInBlocksOf128AndTheRestAtTheClose)
 {
     // Header 140 bytes, each line 69: the first block fills during the
-    // header's last line, the second during the second record line.
-    std::vector<size_t> disk_after;
-    StartReport();
-    disk_after.push_back(Disk().size());
-    for (int i = 0; i < 3; ++i) {
-        WriteRecord(kJohnFirst, kJohnSecond);
+    // header's last line, the second during the second record line. A pipe
+    // or a device gets each block as it fills; a regular file gets them all
+    // at the close, the same bytes in one write.
+    struct Case { bool regular; std::vector<size_t> disk_after; std::vector<size_t> writes; };
+    const Case kCases[] = {
+        { false, { 128, 128, 256, 256, 347 }, { 128, 128, 91 } },
+        { true,  { 0, 0, 0, 0, 347 },         { 347 } },
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.regular ? "regular file" : "pipe");
+        ResetReport();
+        FakeFiles.NotRegular = !c.regular;
+        FakeFiles.WriteCounts.clear();
+        std::vector<size_t> disk_after;
+        StartReport();
         disk_after.push_back(Disk().size());
+        for (int i = 0; i < 3; ++i) {
+            WriteRecord(kJohnFirst, kJohnSecond);
+            disk_after.push_back(Disk().size());
+        }
+        CloseReport();
+        disk_after.push_back(Disk().size());
+        EXPECT_EQ(c.disk_after, disk_after);
+        EXPECT_EQ(c.writes, FakeFiles.WriteCounts);
+        EXPECT_EQ(Header("03/01/88", "04/01/88", "*") + Lines({ kJohnLine, kJohnLine, kJohnLine }), Disk());
     }
+}
+
+TEST_F(ReportTest, FullBlocksAreWrittenInBatchesOf64KiBAndTheRestAtTheClose)
+{
+    // 140 + 1000 lines of 69 bytes: 69140 bytes, 540 blocks; the 512th fills
+    // during line 948, and the full blocks still held go out before the end.
+    StartReport();
+    std::vector<size_t> disk_after;
+    for (int i = 1; i <= 1000; ++i) {
+        WriteRecord(kJohnFirst, kJohnSecond);
+        if (i == 947 || i == 948) disk_after.push_back(Disk().size());
+    }
+    WriteFullReportBlocks();
+    disk_after.push_back(Disk().size());
     CloseReport();
     disk_after.push_back(Disk().size());
-    EXPECT_EQ((std::vector<size_t>{ 128, 128, 256, 256, 347 }), disk_after);
-    EXPECT_EQ((std::vector<size_t>{ 128, 128, 91 }), FakeFiles.WriteCounts);
-    EXPECT_EQ(Header("03/01/88", "04/01/88", "*") + Lines({ kJohnLine, kJohnLine, kJohnLine }), Disk());
+    EXPECT_EQ((std::vector<size_t>{ 0, 65536, 69120, 69140 }), disk_after);
+    EXPECT_EQ((std::vector<size_t>{ 65536, 3584, 20 }), FakeFiles.WriteCounts);
+    std::string lines;
+    for (int i = 0; i < 1000; ++i) lines += std::string(kJohnLine) + "\r\n";
+    EXPECT_EQ(Header("03/01/88", "04/01/88", "*") + lines, Disk());
 }
 
 // ---- A report on a terminal ----
@@ -352,8 +387,11 @@ std::string OnlyReportLine(int code, const char* place)
 
 TEST_F(ReportDeathTest, FailedWriteEndsTheRunAtTheStatementThatFilledTheBuffer)
 {
-    // Header, three record lines and the close, as in the test of the blocks:
-    // write 1 comes in the header, write 2 in the second line, write 3 at the close.
+    // Header, three record lines and the close, as in the test of the blocks,
+    // on a pipe: write 1 comes in the header, write 2 in the second line,
+    // write 3 at the close. (On a regular file the outcome is the same; the
+    // test of the blocks against a 128-byte writer shows that.)
+    FakeFiles.NotRegular = true;
     struct Case { int write; int error; size_t puts; int code; const char* place; size_t disk; };
     const Case kCases[] = {
         { 1, ENOSPC, 0,   101, "0200:0020", 0 },
@@ -384,6 +422,25 @@ TEST_F(ReportDeathTest, FailedWriteEndsTheRunAtTheStatementThatFilledTheBuffer)
             },
             testing::ExitedWithCode(c.code), output);
     }
+}
+
+TEST_F(ReportDeathTest, CtrlBreakWritesTheHeldFullBlocksBeforeItEndsTheRun)
+{
+    // Header and three lines: two full blocks held, the second filled during
+    // the second line. The break's end writes them first; the disk takes 130
+    // bytes, so the run ends with that write's error, not with 255.
+    FakeFiles.FailFrom = 1;
+    FakeFiles.FailError = ENOSPC;
+    FakeFiles.FailPuts = 130;
+    EXPECT_EXIT(
+        {
+            ReportOnStderr();
+            StartReport();
+            for (int i = 0; i < 3; ++i) WriteRecord(kJohnFirst, kJohnSecond);
+            BreakRequested = 1;
+            PutChar('x');
+        },
+        testing::ExitedWithCode(101), "^disk holds 130\n" + ReportLine(101, "0200:0030"));
 }
 
 TEST_F(ReportDeathTest, FailedCreateEndsTheRunWithItsNumber)

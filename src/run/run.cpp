@@ -19,6 +19,8 @@ bool ReportMode()
 
 void EndRun()
 {
+    // Full report blocks were due as they filled: before anything on the console.
+    if (ReportMode()) WriteFullReportBlocks();
     RestoreScreen();
     CloseActivityLog();
     if (ReportMode()) CloseReport();

@@ -121,6 +121,13 @@ int FakeIsOutputFile(const char* name, bool* same)
     return 0;
 }
 
+int FakeIsRegularFile(int handle, bool* regular)
+{
+    if (Lookup(handle) == nullptr) return EBADF;
+    *regular = !FakeFiles.NotRegular;
+    return 0;
+}
+
 }  // namespace
 
 void UseFakeFiles()
@@ -129,7 +136,7 @@ void UseFakeFiles()
     Handles.clear();
     NextChunk = 0;
     Files = FilePort{ FakeOpenRead, FakeCreate, FakeRead, FakeWrite, FakeClose, FakeIsSameFile,
-                      FakeIsTerminal, FakeIsOutputFile };
+                      FakeIsTerminal, FakeIsOutputFile, FakeIsRegularFile };
 }
 
 void UseSystemFiles()

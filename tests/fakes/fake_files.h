@@ -23,6 +23,8 @@ struct FakeFileSystem {
     int    CreateError = 0;    // returned by every create when not 0
     int    ReadError = 0;      // returned by every read when not 0
     int    CloseError = 0;     // returned by every close
+    /// Every file is a pipe or a device rather than a regular file.
+    bool   NotRegular = false;
     /// Writes are counted but not kept (benchmarks of big reports).
     bool   DiscardWrites = false;
     std::string TerminalFile;  // a file name that is a terminal ("": none)

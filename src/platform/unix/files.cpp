@@ -127,14 +127,51 @@ int UnixIsOutputFile(const char* name, bool* same)
     return 0;
 }
 
+int UnixIsRegularFile(int handle, bool* regular)
+{
+    struct stat st;
+    *regular = false;
+    if (fstat(handle, &st) != 0) return errno;
+    *regular = S_ISREG(st.st_mode);
+    return 0;
+}
+
 }  // namespace
 
 const FilePort kSystemFiles = {
     UnixOpenRead, UnixCreate, UnixRead, UnixWrite, UnixClose, UnixIsSameFile,
-    UnixIsTerminal, UnixIsOutputFile,
+    UnixIsTerminal, UnixIsOutputFile, UnixIsRegularFile,
 };
 
 FilePort Files = kSystemFiles;
+
+HeldOutput Held;
+
+// The file has everything before its offset: the bytes from there to the end
+// of what is held are the ones still missing. Before the owner counts a byte
+// it is in place; while it moves bytes it counts none, and the offset then
+// lies at or past the end of what is held, so nothing is written twice.
+void WriteHeldOutput()
+{
+    int saved_errno = errno;
+    int fd = Held.Handle.load();
+    uint64_t start = Held.Start.load();
+    size_t count = Held.Count.load();
+    off_t offset = fd >= 0 ? lseek(fd, 0, SEEK_CUR) : -1;
+    if (offset >= 0 && static_cast<uint64_t>(offset) >= start &&
+        static_cast<uint64_t>(offset) < start + count) {
+        const char* from = Held.Bytes + (static_cast<uint64_t>(offset) - start);
+        size_t left = static_cast<size_t>(start + count - static_cast<uint64_t>(offset));
+        while (left > 0) {
+            ssize_t n = write(fd, from, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            from += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
+    errno = saved_errno;
+}
 
 int FileErrorNumber(int error)
 {

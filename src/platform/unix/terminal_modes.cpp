@@ -215,6 +215,7 @@ void OnSuspend(int)
 void OnTerminate(int sig)
 {
     LeaveRawMode();
+    WriteHeldOutput();   // full report blocks still held in memory go to the file first
     signal(sig, SIG_DFL);
     raise(sig);
 }

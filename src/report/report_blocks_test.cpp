@@ -1,0 +1,573 @@
+// The report's blocks against a plain 128-byte writer: for random logs and
+// command lines, a disk that fills or fails at every position near a block or
+// batch edge, and every way a run ends, both leave the same file, the same
+// error number and the same place.
+//
+// ---- The 128-byte writer ---- ---- Disk and log ---- ---- Runs ---- ---- Tests ----
+#include "report/report.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "activitylog/activity_log.h"
+#include "common/files.h"
+#include "console/console.h"
+#include "console/device.h"
+#include "fakes/fake_terminal.h"
+#include "platform/unix/terminal.h"
+#include "run/run.h"
+#include "common/run_end.h"
+#include "settings/search_settings.h"
+
+namespace {
+
+// ---- Disk and log ----
+
+constexpr int kLogHandle = 3;
+constexpr int kReportHandle = 4;
+constexpr size_t kMostReport = 1 << 20;
+
+// The disk takes bytes up to Capacity. A write that reaches past it puts what
+// fits and then fails as the Unix calls leave it after their retry: with
+// Error, or with a short count and no error when Error is 0. A full disk
+// (ENOSPC), a file-size limit (EFBIG) or a device that fails at a sector:
+// all of them keep the bytes before the point and none after it.
+struct Fault {
+    size_t Capacity = kMostReport;
+    int    Error = 0;
+};
+
+int TakeBytes(char* disk, size_t* size, const Fault& fault, const char* bytes, size_t count, size_t* written)
+{
+    size_t room = fault.Capacity > *size ? fault.Capacity - *size : 0;
+    size_t put = count < room ? count : room;
+    std::memcpy(disk + *size, bytes, put);
+    *size += put;
+    *written = put;
+    return put < count ? fault.Error : 0;
+}
+
+// The forked run's report, where the test can still read it after the run.
+struct SharedDisk {
+    size_t Size;
+    char   Bytes[kMostReport];
+    size_t ConsoleAtCreate;   // console bytes written before the report was created
+    size_t ConsoleSize;
+    char   Console[8192];
+};
+SharedDisk* Shared = nullptr;
+
+Fault DiskFault;
+bool ReportRegular = true;
+std::string LogText;
+std::vector<size_t> Chunks;   // read sizes, in turn
+size_t LogServed = 0;
+int Reads = 0;
+int FailingRead = 0;          // 1-based; 0: none
+bool ConsoleFails = false;
+// Filled while the 128-byte writer walks the log: how many statements were
+// done when each read began.
+std::vector<size_t>* StatementsAtRead = nullptr;
+size_t StatementsDone = 0;
+
+int FakeOpenRead(const char*, int* handle)
+{
+    *handle = kLogHandle;
+    return 0;
+}
+
+int FakeCreate(const char*, int* handle)
+{
+    Shared->Size = 0;
+    Shared->ConsoleAtCreate = Shared->ConsoleSize;
+    *handle = kReportHandle;
+    return 0;
+}
+
+int FakeRead(int, char* buffer, size_t capacity, size_t* got)
+{
+    ++Reads;
+    if (StatementsAtRead != nullptr) StatementsAtRead->push_back(StatementsDone);
+    if (Reads == FailingRead) return EIO;
+    size_t n = Chunks[static_cast<size_t>(Reads) % Chunks.size()];
+    if (n > capacity) n = capacity;
+    if (n > LogText.size() - LogServed) n = LogText.size() - LogServed;
+    LogText.copy(buffer, n, LogServed);
+    LogServed += n;
+    *got = n;
+    return 0;
+}
+
+int FakeWrite(int, const char* bytes, size_t count, size_t* written)
+{
+    return TakeBytes(Shared->Bytes, &Shared->Size, DiskFault, bytes, count, written);
+}
+
+int FakeClose(int)
+{
+    return 0;
+}
+
+int FakeIsSameFile(int, const char*, bool* same)
+{
+    *same = false;
+    return 0;
+}
+
+int FakeIsTerminal(int, bool* terminal)
+{
+    *terminal = false;
+    return 0;
+}
+
+int FakeIsOutputFile(const char*, bool* same)
+{
+    *same = false;
+    return 0;
+}
+
+int FakeIsRegularFile(int, bool* regular)
+{
+    *regular = ReportRegular;
+    return 0;
+}
+
+int FakeTerminalWrite(const char* bytes, size_t count)
+{
+    if (ConsoleFails) return EIO;
+    if (Shared->ConsoleSize + count > sizeof Shared->Console) return ENOSPC;
+    std::memcpy(Shared->Console + Shared->ConsoleSize, bytes, count);
+    Shared->ConsoleSize += count;
+    return 0;
+}
+
+// ---- The 128-byte writer ----
+
+// The report as it was written before blocks were gathered: a block goes to
+// the disk as soon as the buffer is full, the rest at the close, and the
+// first failed block ends the run at the statement during which it filled.
+// Here the end is only noted, so that each run can be replayed.
+struct Statement {
+    std::string Bytes;
+    ErrorPlace  Place;
+};
+
+// The disk's bytes are not copied: a run makes many, and a sanitizer build
+// would keep every copy it frees for a while, which makes each fork slower.
+struct Outcome {
+    int         Status = 0;   // the exit status
+    std::string Line;         // what the run printed on standard output
+    std::string ConsoleAfter; // what went to the console after the notice
+    const char* Disk = nullptr;
+    size_t      DiskSize = 0;
+};
+
+std::string ErrorLine(int code, ErrorPlace place)
+{
+    char line[40];
+    FormatRunTimeError(code, place, line);
+    return std::string(line) + "\n";
+}
+
+struct BlockWriter {
+    const Fault* Limits = nullptr;
+    char   Disk[kMostReport];
+    size_t DiskSize = 0;
+    char   Buffer[128];
+    size_t Used = 0;
+    bool   Failed = false;
+    int    Code = 0;
+    ErrorPlace Place = kPlaceWriteHeader;
+};
+
+void WriteBlock(BlockWriter& w, size_t count, ErrorPlace place)
+{
+    size_t written = 0;
+    int err = TakeBytes(w.Disk, &w.DiskSize, *w.Limits, w.Buffer, count, &written);
+    w.Used = 0;
+    if (err != 0 || written < count) {
+        w.Failed = true;
+        w.Code = err != 0 ? FileErrorNumber(err) : 101;
+        w.Place = place;
+    }
+}
+
+void WriteBytes(BlockWriter& w, const std::string& bytes, ErrorPlace place)
+{
+    for (char c : bytes) {
+        if (w.Failed) return;
+        w.Buffer[w.Used++] = c;
+        if (w.Used == 128) WriteBlock(w, 128, place);
+    }
+}
+
+// The header's five lines, as StartReport writes them.
+std::string HeaderBytes()
+{
+    const SearchSettings& s = Settings;
+    return " Fields to Use Search Routine : \r\n"
+           " From      : " + AsString(s.FromDate) + "\r\n" +
+           " To        : " + AsString(s.ToDate) + "\r\n" +
+           " User Name : " + AsString(s.UserName) + "\r\n" +
+           std::string(42, '-') + "\r\n";
+}
+
+std::string LineBytes()
+{
+    const RecordTexts& t = Texts;
+    return AsString(t.LoginDateText) + "[" + AsString(t.LoginTimeText) + AsString(t.LoginAmPm) + "] - " +
+           AsString(t.LogoffDateText) + "[" + AsString(t.LogoffTimeText) + AsString(t.LogoffAmPm) + "] " +
+           AsString(t.KindText) + " = " + AsString(t.SpeedText) + " <" + AsString(t.AnsiText) + "> " +
+           AsString(t.NameText) + "\r\n";
+}
+
+// The statements of a whole run, header first, walking the log as the record
+// loop does; and how many of them were done at each read of the log.
+std::vector<Statement> RunStatements(std::vector<size_t>& statements_at_read)
+{
+    std::vector<Statement> statements;
+    ResetActivityLog();
+    LogServed = 0;
+    Reads = 0;
+    FailingRead = 0;
+    StatementsAtRead = &statements_at_read;
+    StatementsDone = 0;
+    OpenActivityLog();
+    statements.push_back({ HeaderBytes(), kPlaceWriteHeader });
+    StatementsDone = 1;
+    SelectRecords(Settings.FromKey, Settings.ToKey, Settings.UserName);
+    while (ReadNextSelectedRecord()) {
+        DecodeSelectedRecord(TextVocabulary::Report);
+        statements.push_back({ LineBytes(), kPlaceWriteLine });
+        StatementsDone = statements.size();
+    }
+    StatementsAtRead = nullptr;
+    CloseActivityLog();
+    return statements;
+}
+
+// How a run ends when no write fails first.
+enum class Ending { Normal, ReadFails, BreakDuringWalk, ConsoleFailsAtEnd };
+
+struct Case {
+    Fault  Disk;
+    Ending End = Ending::Normal;
+    int    FailingRead = 0;
+};
+
+// What the 128-byte writer leaves for c: the statements done before the run
+// ends, each block on the disk as it fills; the rest at the close on a
+// normal end only.
+Outcome ExpectedOutcome(const std::vector<Statement>& statements, const std::vector<size_t>& statements_at_read,
+                        const Case& c)
+{
+    static BlockWriter w;
+    w = BlockWriter{};
+    w.Limits = &c.Disk;
+    size_t done = statements.size();
+    if (c.End == Ending::ReadFails) done = statements_at_read[static_cast<size_t>(c.FailingRead - 1)];
+    for (size_t i = 0; i < done && !w.Failed; ++i) WriteBytes(w, statements[i].Bytes, statements[i].Place);
+    if (c.End == Ending::Normal && !w.Failed && w.Used > 0) WriteBlock(w, w.Used, kPlaceCloseReport);
+    Outcome o;
+    o.Disk = w.Disk;
+    o.DiskSize = w.DiskSize;
+    if (w.Failed) {
+        o.Status = w.Code;
+        o.Line = ErrorLine(w.Code, w.Place);
+        if (w.Place == kPlaceCloseReport) o.ConsoleAfter = "\n";   // the close comes after the end's line end
+    } else if (c.End == Ending::ReadFails) {
+        o.Status = 162;
+        o.Line = ErrorLine(162, kPlaceReadLog);
+    } else if (c.End == Ending::ConsoleFailsAtEnd) {
+        o.Status = 162;
+        o.Line = ErrorLine(162, kPlaceConsoleWrite);
+    } else if (c.End == Ending::BreakDuringWalk) {
+        o.Status = 255;
+        o.ConsoleAfter = "\n^C\n";   // the end's line end, then the break's mark
+    } else {
+        o.ConsoleAfter = "\n";
+    }
+    return o;
+}
+
+// ---- Runs ----
+
+// The whole report path of the program in a child process, from the log's
+// open to the end of the run, as the program runs it.
+Outcome ActualOutcome(const Case& c)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int out[2];
+    if (pipe(out) != 0) return { -1, "pipe failed", "", nullptr, 0 };
+    Shared->ConsoleSize = 0;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        DiskFault = c.Disk;
+        FailingRead = c.End == Ending::ReadFails ? c.FailingRead : 0;
+        LogServed = 0;
+        Reads = 0;
+        ResetActivityLog();
+        ResetReport();
+        OpenActivityLog();
+        StartReport();
+        if (c.End == Ending::BreakDuringWalk) BreakRequested = 1;
+        RunRecordLoop();
+        ConsoleFails = c.End == Ending::ConsoleFailsAtEnd;
+        EndRun();
+    }
+    close(out[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Outcome o;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) o.Line.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    o.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    o.Disk = Shared->Bytes;
+    o.DiskSize = Shared->Size;
+    o.ConsoleAfter.assign(Shared->Console + Shared->ConsoleAtCreate, Shared->ConsoleSize - Shared->ConsoleAtCreate);
+    return o;
+}
+
+// ---- Random logs and command lines ----
+
+const char* const kNames[] = {
+    "JOHN SMITH", "SYSOP", "LISA GREEN", "ALEXANDRA CONSTANTINOPOLOUS", "BO", "MARY ANN O'NEIL",
+};
+const char* const kSpeeds[] = { "24", "12", "96", "03", " L", "14" };
+const char kKinds[] = { '-', '+', '*', '?' };
+
+std::string TwoDigits(size_t n)
+{
+    return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10);
+}
+
+// records two-line records of March 1988, with other lines between some.
+std::string RandomLog(std::mt19937& random, size_t records)
+{
+    std::string log;
+    for (size_t i = 0; i < records; ++i) {
+        std::string day = "8803" + TwoDigits(1 + random() % 31);
+        std::string hhmm = TwoDigits(random() % 24) + TwoDigits(random() % 60);
+        log += std::string(random() % 2 ? "Y " : "N ") + day + " " + hhmm + " " + kSpeeds[random() % 6] + " " +
+               kKinds[random() % 4] + " " + kNames[random() % 6] + "\r\n";
+        log += "  " + day + " " + TwoDigits(random() % 24) + TwoDigits(random() % 60) + "\r\n";
+        if (random() % 4 == 0) log += "  Read mail\r\n";
+    }
+    return log;
+}
+
+void Settle(const std::vector<const char*>& words)
+{
+    MakeTodayTextFrom(1988, 3, 15);
+    JoinCommandLine(static_cast<int>(words.size()), words.data());
+    ReadSettingsFromCommandLine();
+}
+
+// A date window and a user, or every record, on 15 March 1988.
+void RandomSettings(std::mt19937& random)
+{
+    std::vector<const char*> words = { "sesrv" };
+    static const char* const kFrom[] = { "03/01/88", "03/10/88", "**/**/**" };
+    static const char* const kTo[] = { "04/01/88", "03/20/88", "**/**/**" };
+    words.push_back("-F");
+    words.push_back(kFrom[random() % 3]);
+    words.push_back("-T");
+    words.push_back(kTo[random() % 3]);
+    words.push_back("[R.TXT]");
+    if (random() % 3 == 0) {
+        words.push_back("-U");
+        words.push_back(random() % 2 ? "SYSOP" : "BO");
+    }
+    Settle(words);
+}
+
+// ---- Tests ----
+
+const int kErrors[] = { ENOSPC, EFBIG, 0, EIO, EROFS, ENXIO, EDQUOT, EACCES };
+constexpr size_t kErrorCount = sizeof kErrors / sizeof kErrors[0];
+
+class ReportBlocksTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        void* memory = mmap(nullptr, sizeof(SharedDisk), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(MAP_FAILED, memory);
+        Shared = static_cast<SharedDisk*>(memory);
+    }
+    static void TearDownTestSuite()
+    {
+        munmap(Shared, sizeof(SharedDisk));
+        Shared = nullptr;
+    }
+    void SetUp() override
+    {
+        Files = { FakeOpenRead, FakeCreate, FakeRead, FakeWrite, FakeClose, FakeIsSameFile,
+                  FakeIsTerminal, FakeIsOutputFile, FakeIsRegularFile };
+        UseFakeTerminal(false);
+        Terminal.Write = FakeTerminalWrite;
+        ConsoleFails = false;
+        ReportRegular = true;
+        ResetActivityLog();
+        ResetReport();
+        Settings = SearchSettings{};
+    }
+    void TearDown() override
+    {
+        ResetReport();
+        ResetActivityLog();
+        Settings = SearchSettings{};
+        Files = kSystemFiles;
+        UseSystemTerminal();
+    }
+
+    // Runs every case on the current log and settings, each against the
+    // 128-byte writer.
+    static void CheckCases(const std::vector<Case>& cases)
+    {
+        std::vector<size_t> statements_at_read;
+        const std::vector<Statement> statements = RunStatements(statements_at_read);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "capacity " << c.Disk.Capacity << " errno " << c.Disk.Error
+                                            << " ending " << static_cast<int>(c.End) << " read " << c.FailingRead);
+            Outcome expected = ExpectedOutcome(statements, statements_at_read, c);
+            Outcome actual = ActualOutcome(c);
+            EXPECT_EQ(expected.Status, actual.Status);
+            EXPECT_EQ(expected.Line, actual.Line);
+            EXPECT_EQ(expected.ConsoleAfter, actual.ConsoleAfter);
+            ASSERT_EQ(expected.DiskSize, actual.DiskSize);
+            EXPECT_EQ(0, std::memcmp(expected.Disk, actual.Disk, actual.DiskSize));
+        }
+    }
+
+    // The size of the whole report on the current log and settings.
+    static size_t ReportSize()
+    {
+        std::vector<size_t> statements_at_read;
+        size_t size = 0;
+        for (const Statement& s : RunStatements(statements_at_read)) size += s.Bytes.size();
+        return size;
+    }
+
+    // Capacities on and within two bytes of the block edges up to size: of
+    // every block edge in the first and last three blocks of a batch, of one
+    // in every_other of the rest; and a few anywhere. Each comes with the
+    // next error of the list.
+    static std::vector<Case> DiskCases(std::mt19937& random, size_t size, size_t every_other, size_t anywhere)
+    {
+        std::vector<size_t> capacities;
+        for (size_t edge = 0; edge <= size + 128; edge += 128) {
+            size_t in_batch = edge / 128 % 512;
+            bool near_batch_edge = in_batch <= 3 || in_batch >= 509;
+            if (!near_batch_edge && random() % every_other != 0) continue;
+            for (size_t d = 0; d <= 2; ++d) {
+                capacities.push_back(edge + d);
+                if (edge >= d && d > 0) capacities.push_back(edge - d);
+            }
+        }
+        capacities.insert(capacities.end(), { size - 1, size, size + 1 });
+        for (size_t i = 0; i < anywhere; ++i) capacities.push_back(random() % (size + 1));
+        std::vector<Case> cases;
+        size_t turn = random() % kErrorCount;
+        for (size_t capacity : capacities) {
+            if (capacity > size + 1) continue;
+            Case c;
+            c.Disk = { capacity, kErrors[turn++ % kErrorCount] };
+            cases.push_back(c);
+        }
+        return cases;
+    }
+};
+
+// Small reports: every capacity from an empty disk to the whole report of a
+// few lines; near the block edges of longer ones; every block's first byte
+// with each error.
+TEST_F(ReportBlocksTest, SmallReportsLeaveWhatThe128ByteWriterLeaves)
+{
+    std::mt19937 random(1988);
+    for (int log = 0; log < 8; ++log) {
+        SCOPED_TRACE(testing::Message() << "log " << log);
+        LogText = RandomLog(random, log == 0 ? 4 : random() % 24);
+        Chunks = { 4096 };
+        RandomSettings(random);
+        size_t size = ReportSize();
+        std::vector<Case> cases;
+        if (log == 0)
+            for (size_t capacity = 0; capacity <= size; ++capacity)
+                cases.push_back({ { capacity, kErrors[capacity % kErrorCount] } });
+        else
+            cases = DiskCases(random, size, 1, 8);
+        for (size_t edge = 0; edge < size; edge += 128)
+            for (int error : kErrors) cases.push_back({ { edge, error } });
+        CheckCases(cases);
+    }
+}
+
+// Reports of a few batches: near the edges of every batch and of a sample of
+// the blocks.
+TEST_F(ReportBlocksTest, ReportsOfManyBatchesLeaveWhatThe128ByteWriterLeaves)
+{
+    std::mt19937 random(1990);
+    LogText = RandomLog(random, 2200);
+    Chunks = { 65536, 3000, 17 };
+    Settle({ "sesrv", "-F", "**/**/**", "-T", "**/**/**", "[R.TXT]" });
+    size_t size = ReportSize();
+    ASSERT_GT(size, 2 * 65536u);
+    CheckCases(DiskCases(random, size, 12, 20));
+}
+
+// A failing log read, a Ctrl-Break acted on at the end, and a console that
+// fails at the end come after every block that filled before them.
+TEST_F(ReportBlocksTest, OtherEndingsComeAfterTheBlocksFilledBeforeThem)
+{
+    std::mt19937 random(1987);
+    for (int log = 0; log < 3; ++log) {
+        SCOPED_TRACE(testing::Message() << "log " << log);
+        LogText = RandomLog(random, log == 2 ? 1000 : 60);
+        Chunks = { 700, 1300, 5000 };
+        RandomSettings(random);
+        std::vector<size_t> statements_at_read;
+        RunStatements(statements_at_read);
+        size_t size = ReportSize();
+        std::vector<Case> cases;
+        for (Case c : DiskCases(random, size, 8, 6)) {
+            c.End = static_cast<Ending>(1 + random() % 3);
+            c.FailingRead = 1 + static_cast<int>(random() % statements_at_read.size());
+            cases.push_back(c);
+        }
+        for (int read = 1; read <= static_cast<int>(statements_at_read.size()); ++read)
+            cases.push_back({ {}, Ending::ReadFails, read });
+        cases.push_back({ {}, Ending::BreakDuringWalk, 0 });
+        cases.push_back({ {}, Ending::ConsoleFailsAtEnd, 0 });
+        CheckCases(cases);
+    }
+}
+
+// A pipe or a device gets each block as it fills, with the same outcome.
+TEST_F(ReportBlocksTest, ReportsOffRegularFilesLeaveWhatThe128ByteWriterLeaves)
+{
+    std::mt19937 random(1989);
+    ReportRegular = false;
+    LogText = RandomLog(random, 40);
+    Chunks = { 4096 };
+    RandomSettings(random);
+    std::vector<Case> cases = DiskCases(random, ReportSize(), 1, 10);
+    cases.push_back({ {}, Ending::BreakDuringWalk, 0 });
+    CheckCases(cases);
+}
+
+}  // namespace
