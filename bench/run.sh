@@ -7,9 +7,10 @@
 # Three runs: every record, one user, one month; each is the best of three,
 # and the two quick ones, with `wc -l`, the best of seven rounds taken in turn.
 # Each is set beside `wc -l` on the log (the reading floor), beside copying
-# its report in 128-byte writes (the floor the report's buffer sets; for every
-# record) and beside bench/report.awk under mawk, whose reports must equal
-# sesrv's byte for byte. Then the peak resident memory of sesrv on a 1 MiB log
+# its report in 64 KiB writes (the floor of writing it at all; for every
+# record), beside copying it in 128-byte writes (what one write per report
+# block would cost) and beside bench/report.awk under mawk, whose reports must
+# equal sesrv's byte for byte. Then the peak resident memory of sesrv on a 1 MiB log
 # and on the big one. Figures are printed, never judged: the exit status only
 # says whether the runs worked and the reports agreed.
 #
@@ -34,10 +35,11 @@ done
 
 # The bench preset's settings, in a build directory of one's choice.
 cmake -S . -B "$build" --preset bench ${SESRV_WERROR:+-DSESRV_WERROR=$SESRV_WERROR} >/dev/null
-cmake --build "$build" --target sesrv make_log copy128 >/dev/null
+cmake --build "$build" --target sesrv make_log copy128 copy64k >/dev/null
 sesrv=$(realpath "$build/sesrv")
 make_log=$(realpath "$build/bench/make_log")
 copy128=$(realpath "$build/bench/copy128")
+copy64k=$(realpath "$build/bench/copy64k")
 awk_program=$(realpath bench/report.awk)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sesrv-bench.XXXXXX")
@@ -93,6 +95,10 @@ copy_report() {  # a copy of ALL.KEEP in 128-byte writes
     "$copy128" ALL.KEEP ALL.COPY
 }
 
+copy_report_64k() {  # a copy of ALL.KEEP in 64 KiB writes
+    "$copy64k" ALL.KEEP ALL.COPY
+}
+
 # The small reports first: the big ones leave much to write back behind them.
 best_of user_awk_us mawk_report USER.AWK -v user="$user"
 mv USER.AWK USER.KEEP
@@ -122,17 +128,19 @@ done
 tries=$tries_before
 rm -f ./*.RPT ./*.KEEP
 
-# Every record: sesrv and the copy of its report take turns, so that both
+# Every record: sesrv and the copies of its report take turns, so that all
 # meet the same state of the disk's write-back.
 "$sesrv" -F '**/**/**' -T '**/**/**' '[ALL.RPT]' > /dev/null
 mv ALL.RPT ALL.KEEP
-all_us= copy_us=
+all_us= copy_us= copy64k_us=
 for ((round = 0; round < tries; round++)); do
     tries_before=$tries tries=1
     best_of round_us "$sesrv" -F '**/**/**' -T '**/**/**' '[ALL.RPT]'
-    if [ -z "$all_us" ] || [ "$round_us" -lt "$all_us" ]; then all_us=$round_us; fi
+    keep_best all_us "$round_us"
+    best_of round_us copy_report_64k
+    keep_best copy64k_us "$round_us"
     best_of round_us copy_report
-    if [ -z "$copy_us" ] || [ "$round_us" -lt "$copy_us" ]; then copy_us=$round_us; fi
+    keep_best copy_us "$round_us"
     tries=$tries_before
 done
 best_of all_awk_us mawk_report ALL.AWK
@@ -173,25 +181,26 @@ row() {  # RUN PROGRAM US [FLOOR_US [MAWK_US]]
     printf '%-13s %-8s %9s %9s %9s %12s\n' "$1" "$2" "$(seconds "$3")" "$vs_floor" "$vs_mawk" "$speedup"
 }
 row "every record" "wc -l" "$wc_us" "" "$all_awk_us"
-row "" copy128 "$copy_us" "" "$all_awk_us"
-row "" sesrv "$all_us" "$copy_us" "$all_awk_us"
-row "" mawk "$all_awk_us" "$copy_us"
+row "" copy64k "$copy64k_us" "" "$all_awk_us"
+row "" copy128 "$copy_us" "$copy64k_us" "$all_awk_us"
+row "" sesrv "$all_us" "$copy64k_us" "$all_awk_us"
+row "" mawk "$all_awk_us" "$copy64k_us"
 row "one user" sesrv "$user_us" "$wc_us" "$user_awk_us"
 row "" mawk "$user_awk_us" "$wc_us"
 row "one month" sesrv "$month_us" "$wc_us" "$month_awk_us"
 row "" mawk "$month_awk_us" "$wc_us"
 echo
-echo "floors: wc -l on the log for one user and one month, copy128 (the report copied in 128-byte writes) for every record"
+echo "floors: wc -l on the log for one user and one month, copy64k (the report copied in 64 KiB writes) for every record; copy128 copies it in 128-byte writes"
 echo "reports: every record $records lines ($report_bytes bytes), one user ($user) $user_records, one month ($month_from-$month_to) $month_records; each equal to mawk's"
 echo "peak RSS of sesrv (every record): $(mib "$rss_small") MiB on a 1 MiB log, $(mib "$rss_big") MiB on the $size log"
 echo
-all_floor=$(ratio "$all_us" "$copy_us"); all_speed=$(ratio "$all_awk_us" "$all_us")
+all_floor=$(ratio "$all_us" "$copy64k_us"); all_speed=$(ratio "$all_awk_us" "$all_us")
 user_floor=$(ratio "$user_us" "$wc_us"); user_speed=$(ratio "$user_awk_us" "$user_us")
 month_floor=$(ratio "$month_us" "$wc_us"); month_speed=$(ratio "$month_awk_us" "$month_us")
 echo "targets (for reading only; nothing here fails the run):"
-echo "  every record: ${all_floor}x copy128 (<= 1.2: $(verdict "$all_floor" "<=" 1.2)), ${all_speed}x faster than mawk (>= 3: $(verdict "$all_speed" ">=" 3))"
+echo "  every record: ${all_floor}x copy64k (<= 2: $(verdict "$all_floor" "<=" 2)), ${all_speed}x faster than mawk (>= 20: $(verdict "$all_speed" ">=" 20))"
 echo "  one user:     ${user_floor}x wc -l (<= 2: $(verdict "$user_floor" "<=" 2)), ${user_speed}x faster than mawk (>= 5: $(verdict "$user_speed" ">=" 5))"
 echo "  one month:    ${month_floor}x wc -l (<= 2: $(verdict "$month_floor" "<=" 2)), ${month_speed}x faster than mawk (>= 5: $(verdict "$month_speed" ">=" 5))"
 rss_most=$(( rss_small > rss_big ? rss_small : rss_big ))
 echo "  peak RSS:     $(mib "$rss_small") and $(mib "$rss_big") MiB (< 4: $(verdict "$(mib "$rss_most")" "<=" 3.999))"
-echo "  every record at best: mawk / copy128 = $(ratio "$all_awk_us" "$copy_us")x, the most any program writing 128-byte blocks can gain on mawk"
+echo "  one write per 128-byte block: copy128 takes $(ratio "$copy_us" "$copy64k_us")x copy64k; mawk / copy128 = $(ratio "$all_awk_us" "$copy_us")x"

@@ -2,11 +2,15 @@
 // in which they reach the disk.
 #include "report.h"
 
+#include <array>
+#include <bit>
 #include <cassert>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "activitylog/activity_log.h"
+#include "activitylog/record_lines.h"
 #include "common/files.h"
 #include "common/run_end.h"
 #include "console/console.h"
@@ -259,6 +263,136 @@ void WriteReportLine()
     at = Put(at, "> ");
     at = Put(at, t.NameText);
     at = Put(at, "\r\n");
+    Report.Used += static_cast<size_t>(at - start);
+    if (Report.Used - Report.Full >= kBlockSize) BlockFilled(kPlaceWriteLine);
+}
+
+// ---- Usual records straight from their lines ----
+
+namespace {
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A yymmdd date, six characters at from, as mm/dd/yy: eight bytes moved in a register.
+char* PutDate(char* at, const char* from)
+{
+    uint64_t d;
+    std::memcpy(&d, from, sizeof d);
+    if constexpr (std::endian::native == std::endian::big) d = __builtin_bswap64(d);
+    const uint64_t kSlashes = uint64_t{'/'} << 16 | uint64_t{'/'} << 40;
+    uint64_t date = (d >> 16 & 0xFFFF) | (d >> 32 & 0xFFFF) << 24 | (d & 0xFFFF) << 48 | kSlashes;
+    if constexpr (std::endian::native == std::endian::big) date = __builtin_bswap64(date);
+    std::memcpy(at, &date, sizeof date);
+    return at + sizeof date;
+}
+
+// Each two-digit hour on the 12-hour clock: the hour's two characters and
+// whether it is pm, looked up rather than worked out for every time.
+struct ClockHour {
+    char Digits[2];
+    bool Pm;
+};
+
+constexpr std::array<ClockHour, 100> MakeClockHours()
+{
+    std::array<ClockHour, 100> hours = {};
+    for (int h = 0; h < 100; ++h) {
+        int hour = h > 12 ? h - 12 : h == 0 ? 12 : h;
+        hours[static_cast<size_t>(h)] = { { hour >= 10 ? static_cast<char>('0' + hour / 10) : ' ',
+                                            static_cast<char>('0' + hour % 10) },
+                                          h >= 12 };
+    }
+    return hours;
+}
+
+constexpr std::array<ClockHour, 100> kClockHours = MakeClockHours();
+
+// hhmm at from, with a two-digit hour, on the 12-hour clock: " 9:05 pm ".
+char* PutTime(char* at, const char* from)
+{
+    const ClockHour& h = kClockHours[static_cast<size_t>((from[0] - '0') * 10 + (from[1] - '0'))];
+    at[0] = h.Digits[0];
+    at[1] = h.Digits[1];
+    at[2] = ':';
+    at[3] = from[2];
+    at[4] = from[3];
+    std::memcpy(at + 5, h.Pm ? " pm " : " am ", 4);
+    return at + 9;
+}
+
+// The kind text of a known kind code; the report's kind words are one letter
+// each: "-" V, "+" I, "*" *. Any other code keeps the text there was.
+void KeepKindText(char code)
+{
+    if (!KnownKindCode(code)) return;
+    Texts.KindText.Chars[0] = code == '-' ? 'V' : code == '+' ? 'I' : '*';
+    Texts.KindText.Length = 1;
+}
+
+// The record line of the usual record, put together at at straight from its
+// kept lines, as DecodeRecord (report wording) and WriteReportLine make it:
+// both lines long enough for every field but the name, and both hours two
+// digits. Of the decoded texts only those a later record can repeat (the
+// kind and ANSI texts) are kept up to date. False for any other record.
+bool PutUsualRecordLine(const FoundRecord& found, char** at_end)
+{
+    const KeptLine& first = found.First;
+    const KeptLine& second = found.Second;
+    const char* f = first.Chars;
+    const char* s = second.Chars;
+    if (first.Length < 18 || second.Length < 13 || !IsDigit(f[9]) || !IsDigit(f[10]) || !IsDigit(s[9]) ||
+        !IsDigit(s[10]) || (f[0] != 'Y' && f[0] != 'N'))
+        return false;
+    RecordTexts& t = Texts;
+    KeepKindText(found.CarriedKind);   // of the records in the window passed on the way
+    KeepKindText(f[17]);
+    std::memcpy(t.AnsiText.Chars, f[0] == 'Y' ? "YES" : "NO ", 3);
+    t.AnsiText.Length = 3;
+    char* at = *at_end;
+    at = PutDate(at, f + 2);
+    *at++ = '[';
+    at = PutTime(at, f + 9);
+    std::memcpy(at, "] - ", 4);
+    at = PutDate(at + 4, s + 2);
+    *at++ = '[';
+    at = PutTime(at, s + 9);
+    at = Put(at, "] ");
+    at = Put(at, t.KindText);
+    at = Put(at, " = ");
+    if (f[14] == ' ' && f[15] == 'L') {
+        std::memcpy(at, "LOC!", 4);
+    } else {
+        at[0] = f[14];
+        at[1] = f[15];
+        at[2] = '0';
+        at[3] = '0';
+    }
+    at = Put(at + 4, " <");
+    std::memcpy(at, t.AnsiText.Chars, 3);
+    at = Put(at + 3, "> ");
+    constexpr size_t kNameWidth = sizeof(Texts.NameText.Chars);
+    static_assert(19 + kNameWidth <= sizeof(first.Chars));
+    std::memcpy(at, f + 19, kNameWidth);
+    size_t name = first.Length > 19 ? first.Length - 19u : 0;
+    at = Put(at + (name < kNameWidth ? name : kNameWidth), "\r\n");
+    *at_end = at;
+    return true;
+}
+
+}  // namespace
+
+void WriteSelectedRecordLine()
+{
+    char* const start = Report.Buffer + Report.Used;
+    char* at = start;
+    if (!PutUsualRecordLine(Found, &at)) {
+        DecodeSelectedRecord(TextVocabulary::Report);
+        WriteReportLine();
+        return;
+    }
     Report.Used += static_cast<size_t>(at - start);
     if (Report.Used - Report.Full >= kBlockSize) BlockFilled(kPlaceWriteLine);
 }

@@ -5,6 +5,9 @@
 void StartReport();
 /// Writes the current record's report line.
 void WriteReportLine();
+/// Decodes the record the walk stopped at (report wording) and writes its
+/// line: DecodeSelectedRecord then WriteReportLine, the usual record in one pass.
+void WriteSelectedRecordLine();
 /// Writes the full blocks held so far (the last, shorter one waits for the
 /// close); a failure ends the run.
 void WriteFullReportBlocks();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "activitylog/activity_log.h"
+#include "activitylog/record_lines.h"
 #include "common/files.h"
 #include "console/console.h"
 #include "console/cp437.h"
@@ -167,6 +168,56 @@ TEST_F(ReportTest, RecordLinesJoinTheReportTextsUnderTheHeader)
     EXPECT_EQ(Header("03/01/88", "04/01/88", "*") + Lines(expected), Disk());
     ASSERT_EQ(1u, FakeFiles.Closed.size());
     EXPECT_EQ("MARCH.TXT", FakeFileName(FakeFiles.Closed[0]));
+}
+
+// The usual record's line is put together straight from its kept lines; any
+// record, usual or not, must come out as decoding it first makes it.
+TEST_F(ReportTest, RecordLinesFromKeptLinesEqualDecodedRecordLines)
+{
+    const std::vector<std::pair<const char*, const char*>> kRecords = {
+        { "Y 880301 ?005 24 ? UNKNOWN FIRST", "  880301 0030" },   // no kind text yet
+        { "Y 880307 2105 24 - JOHN SMITH", "  880307 2140" },
+        { "N 880308 0005  L * NEW CALLER", "  880308 1230" },
+        { "Y 880309 1200 96 + SYSOP", "  880309 1315" },
+        { "N 880310 2359 12 ? ODD CODE", "  880311 0001" },         // the kind of the record before
+        { "Y 880311 9959 L  - A", "  880311 0000" },                 // hour 99; "L " is no local entry
+        { "Y 880311 1359 9L - B", "  880311 1400" },                 // nor is "9L"
+        { "Y 880312 0930 24 - ", "  880312 0945" },                  // line of 19: no name
+        { "Y 880312 0930 24 -", "  880312 0945" },                   // line of 18
+        { "Y 880312 0930 24 ", "  880312 0945" },                    // line of 17: no kind
+        { "Y 880313 0930 24 - ALEXANDRA CONSTANTINOPOLOUS", "  880313 09" },
+        { "Y 880313 0930 24 - NAME OF EXACTLY 23 BYTE", "  880313 094" },   // second line of 12
+        { "Y 880314  930 24 - BLANK HOUR", "  880314 0945" },
+        { "N 880314 0930 24 - BLANK LOGOFF HOUR", "  880314 x945" },
+        { "Y 8803 0930", "" },                                       // short everything
+        { "N", "  880315 1200" },
+    };
+    // The walk leaves other bytes of the log past a kept line's end; none of
+    // them may show.
+    const std::string kGhost = "Y 880399 9999 99 + GHOST OF A RECORD LINE BEFORE IT";
+    std::string decoded, direct;
+    for (int way = 0; way < 2; ++way) {
+        ResetActivityLog();
+        ResetReport();
+        StartReport();
+        for (const auto& [first, second] : kRecords) {
+            Found = FoundRecord{};
+            Store(Found.First, kGhost.c_str());
+            Store(Found.Second, kGhost.c_str());
+            Store(Found.First, first);
+            Store(Found.Second, second);
+            if (way == 0) {
+                DecodeSelectedRecord(TextVocabulary::Report);
+                WriteReportLine();
+            } else {
+                WriteSelectedRecordLine();
+            }
+        }
+        CloseReport();
+        (way == 0 ? decoded : direct) = Disk();
+    }
+    EXPECT_EQ(decoded, direct);
+    EXPECT_NE(std::string::npos, decoded.find("03/10/88[11:59 pm ] - 03/11/88[12:01 am ] I = 1200 <NO > ODD CODE"));
 }
 
 // ---- The 128-byte buffer ----

@@ -35,12 +35,13 @@ bool RunRecordLoop()
     // can ever show, in a later record with an unknown kind code; so the
     // walk passes such records and the records outside the window where they
     // lie, and only a selected record is decoded.
+    if (vocabulary == TextVocabulary::Report) {
+        while (ReadNextSelectedRecord()) WriteSelectedRecordLine();
+        return false;
+    }
     while (ReadNextSelectedRecord()) {
         DecodeSelectedRecord(vocabulary);
-        if (vocabulary == TextVocabulary::Report)
-            WriteReportLine();
-        else if (ShowRecordCard())
-            return true;
+        if (ShowRecordCard()) return true;
     }
     return false;
 }
