@@ -75,9 +75,13 @@ int WriteGlyphs(const char* bytes, size_t count, size_t* written)
 {
     size_t block = (written < count ? written : count - 1) / kBlockSize;
     ErrorPlace place = Report.Places[block];
-    Report.Full = 0;
-    Held.Count.store(0, std::memory_order_release);
-    Report.Used = 0;
+    // A Ctrl-C that stops a write before it starts ends the run as if it had
+    // come just before the last block of it: the blocks before that one were
+    // due earlier, so they stay held for the break's end to write.
+    size_t keep = err == kFileBreak && written == 0 ? (count - 1) / kBlockSize * kBlockSize : 0;
+    Report.Full = keep;
+    Held.Count.store(keep, std::memory_order_release);
+    Report.Used = keep;
     if (err != 0) CheckFile(err, place);
     RunTimeError(101, place);
 }

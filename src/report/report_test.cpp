@@ -494,6 +494,36 @@ TEST_F(ReportDeathTest, CtrlBreakWritesTheHeldFullBlocksBeforeItEndsTheRun)
         testing::ExitedWithCode(101), "^disk holds 130\n" + ReportLine(101, "0200:0030"));
 }
 
+// A second Ctrl-C stops the write of a batch before it starts: the run ends
+// as if it came just before the batch's last block, so the blocks before that
+// one still reach the disk.
+int (*FakeWrite)(int, const char*, size_t, size_t*) = nullptr;
+int BreakFirstWrite(int handle, const char* bytes, size_t count, size_t* written)
+{
+    static bool broken = false;
+    if (!broken) {
+        broken = true;
+        *written = 0;
+        return kFileBreak;
+    }
+    int err = FakeWrite(handle, bytes, count, written);
+    std::fprintf(stderr, "disk holds %zu\n", FakeFiles.Disk[FakeFileName(handle)].size());
+    return err;
+}
+
+TEST_F(ReportDeathTest, BreakThatStopsABatchKeepsTheBlocksBeforeItsLast)
+{
+    FakeWrite = Files.Write;
+    Files.Write = BreakFirstWrite;
+    EXPECT_EXIT(
+        {
+            ReportOnStderr();
+            StartReport();
+            for (int i = 0; i < 1000; ++i) WriteRecord(kJohnFirst, kJohnSecond);
+        },
+        testing::ExitedWithCode(255), "^disk holds 65408\n$");
+}
+
 TEST_F(ReportDeathTest, FailedCreateEndsTheRunWithItsNumber)
 {
     struct Case { int error; int code; };
