@@ -14,6 +14,15 @@
 
 namespace {
 
+// The platform's own numbers for a refused read and a failing device.
+#ifdef _WIN32
+constexpr int kAccessDenied = 5;    // ERROR_ACCESS_DENIED
+constexpr int kDeviceFailure = 31;  // ERROR_GEN_FAILURE
+#else
+constexpr int kAccessDenied = EACCES;
+constexpr int kDeviceFailure = EIO;
+#endif
+
 // ---- In-memory files ----
 
 size_t SmallestReadCapacity()
@@ -395,12 +404,12 @@ TEST_F(LogReaderDeathTest, MissingLogEndsWithError2) {
 }
 
 TEST_F(LogReaderDeathTest, FailedReadEndsWithItsErrorNumber) {
-    struct Case { int unix_error; int code; };
-    const Case cases[] = { { EACCES, 5 }, { EIO, 162 } };
+    struct Case { int error; int code; };
+    const Case cases[] = { { kAccessDenied, 5 }, { kDeviceFailure, 162 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         OpenLog("A\r\nB\r\n");
-        FakeFiles.ReadError = c.unix_error;
+        FakeFiles.ReadError = c.error;
         EXPECT_EXIT(AtEndOfLog(), testing::ExitedWithCode(c.code), "");
     }
 }
@@ -408,7 +417,7 @@ TEST_F(LogReaderDeathTest, FailedReadEndsWithItsErrorNumber) {
 TEST_F(LogReaderDeathTest, ReadFailingAfterTheFirstBlockEndsTheRun) {
     OpenLog("A\r\nB\r\n", { 3 });
     EXPECT_EQ("A", AsString(ReadLogLine()));
-    FakeFiles.ReadError = EIO;
+    FakeFiles.ReadError = kDeviceFailure;
     EXPECT_EXIT(ReadLogLine(), testing::ExitedWithCode(162), "");
 }
 
