@@ -1,0 +1,73 @@
+# sesrv.exe's run-time error reports: the statuses and report lines of a
+# missing log, a report in a missing folder, a report named as the log, and
+# a report that may not be written, the same as the Linux build's.
+source "$(dirname "$0")/wine_lib.sh"
+source "$E2E/exact_lib.sh"
+
+# error_run WHAT STATUS LINE WORDS...: a run of each build on the sample log
+# ends with STATUS and the report line LINE after the same console output,
+# and leaves the log as it was.
+error_run() {
+    local what=$1 status=$2 line=$3 build linux_out
+    shift 3
+    for build in linux windows; do
+        "use_$build"
+        run_exact "$@"
+        expect_eq "$what ($build): status" "$status" "$STATUS"
+        [ "$(tail -n 1 "$WORK/stdout")" = "$line" ] ||
+            fail "$what ($build): the last line is $(tail -n 1 "$WORK/stdout" | od -c | head -3)"
+        expect_bytes "$what ($build): the log" "$ROOT/examples/ACTIVITY.LOG" "$WORK/run/ACTIVITY.LOG"
+        [ -s "$WORK/stderr" ] && fail "$what ($build): stderr: $(head -c 300 "$WORK/stderr")"
+        if [ "$build" = linux ]; then
+            linux_out=$(cat "$WORK/stdout"; echo .)
+        else
+            expect_eq "$what: the Windows build's output" "$linux_out" "$(cat "$WORK/stdout"; echo .)"
+        fi
+    done
+}
+
+# The missing log ends the run before anything is written.
+with_log ""
+rm "$WORK/run/ACTIVITY.LOG"
+for build in linux windows; do
+    "use_$build"
+    run_exact -F 03/01/88 '[R.TXT]'
+    expect_eq "missing log ($build): status" 2 "$STATUS"
+    expect_stdout "missing log ($build)" $'Runtime error 002 at 0100:0010.\n'
+    [ -e "$WORK/run/R.TXT" ] && fail "missing log ($build): a report was made"
+done
+
+with_log ""
+cp "$ROOT/examples/ACTIVITY.LOG" "$WORK/run/ACTIVITY.LOG"
+error_run "report in a missing folder" 3 "Runtime error 003 at 0200:0010." '[NODIR/R.TXT]'
+mkdir "$WORK/run/SUB"
+error_run "report named as a folder" 5 "Runtime error 005 at 0200:0010." '[SUB]'
+
+# The log under another name: the same name, through a folder, a hard link.
+ln "$WORK/run/ACTIVITY.LOG" "$WORK/run/LINK.LOG"
+for name in ACTIVITY.LOG SUB/../ACTIVITY.LOG LINK.LOG; do
+    error_run "report named $name" 5 "Runtime error 005 at 0200:0008." "[$name]"
+done
+# Windows names only: the case of its letters and the backslash do not matter.
+use_windows
+for name in activity.log '.\ACTIVITY.LOG' 'SUB\..\Activity.Log'; do
+    run_exact "[$name]"
+    expect_eq "report named $name: status" 5 "$STATUS"
+    [ "$(tail -n 1 "$WORK/stdout")" = "Runtime error 005 at 0200:0008." ] || fail "report named $name: report line"
+    expect_bytes "report named $name: the log" "$ROOT/examples/ACTIVITY.LOG" "$WORK/run/ACTIVITY.LOG"
+done
+
+# A report file that may not be written. Root may write any file whose
+# permissions forbid it; an immutable file it may not.
+printf 'old report\r\n' > "$WORK/run/OLD.TXT"
+chmod a-w "$WORK/run/OLD.TXT"
+[ "$(id -u)" -eq 0 ] && chattr +i "$WORK/run/OLD.TXT" 2>/dev/null
+if (: >> "$WORK/run/OLD.TXT") 2>/dev/null; then
+    echo "NOTE: no file here is read-only to this user; the read-only report is not tried"
+else
+    error_run "read-only report" 5 "Runtime error 005 at 0200:0010." '[OLD.TXT]'
+    [ "$(cat "$WORK/run/OLD.TXT")" = $'old report\r' ] || fail "read-only report: the file changed"
+fi
+[ "$(id -u)" -eq 0 ] && chattr -i "$WORK/run/OLD.TXT" 2>/dev/null
+
+finish

@@ -1,0 +1,90 @@
+# sesrv.exe in report mode and with plain output, beside the Linux build: the
+# sample log and generated logs give the same report and console bytes, and
+# "@" and "&" read the same date.
+source "$(dirname "$0")/wine_lib.sh"
+source "$E2E/exact_lib.sh"
+
+# same_run WHAT LOG-FILE WORDS...: both builds run on the log in report or
+# plain mode; their statuses, standard output and every file they leave must
+# be the same, byte for byte.
+same_run() {
+    local what=$1 log=$2 build
+    shift 2
+    for build in linux windows; do
+        with_log ""
+        cp "$log" "$WORK/run/ACTIVITY.LOG"
+        "use_$build"
+        run_exact "$@"
+        echo "$STATUS" > "$WORK/run/status"
+        cp "$WORK/stdout" "$WORK/run/stdout"
+        cp "$WORK/stderr" "$WORK/run/stderr"
+        rm -rf "$WORK/$build"
+        mv "$WORK/run" "$WORK/$build"
+    done
+    if ! diff -r "$WORK/linux" "$WORK/windows" >/dev/null; then
+        fail "$what: the Windows build differs from the Linux build"
+        diff -r "$WORK/linux" "$WORK/windows" | head -20
+    fi
+    [ -s "$WORK/windows/stderr" ] && fail "$what: stderr: $(head -c 300 "$WORK/windows/stderr")"
+    return 0
+}
+
+# ---- The sample log ----
+
+sample=$ROOT/examples/ACTIVITY.LOG
+same_run "march report" "$sample" -F 03/01/88 -T 04/01/88 '[ACTIVITY.RPT]'
+expect_bytes "march report is the example" "$ROOT/examples/ACTIVITY.RPT" "$WORK/windows/ACTIVITY.RPT"
+expect_eq "march report status" 0 "$(cat "$WORK/windows/status")"
+same_run "every record" "$sample" '[ALL.TXT]'
+same_run "one user" "$sample" '[JOHN.TXT]' -U JOHN SMITH
+same_run "the odd log" "$E2E/fixtures/march.log" -F 03/01/88 -T 04/01/88 '[MARCH.TXT]'
+expect_bytes "odd log report" "$E2E/fixtures/march_report.txt" "$WORK/windows/MARCH.TXT"
+
+# Screen mode with standard output in a file and no keyboard: the search
+# screen and the first card as plain text, then 'Q'.
+same_run "plain screen" "$sample" -F 03/01/88 -T 04/01/88
+same_run "plain screen, character output" "$sample" -O T -U SYSOP
+same_run "usage screen" "$sample" '?'
+grep -q 'FORMAT |  C>SESRV' "$WORK/windows/stdout" || fail "usage screen: not shown"
+
+# ---- Generated logs ----
+
+if c++ -O2 -std=c++20 -o "$WORK/make_log" "$ROOT/bench/make_log.cpp" 2>"$WORK/cc.out"; then
+    # Blocks of the reader's size and more, with a damaged kind code here
+    # and there; one user, a month and every record.
+    "$WORK/make_log" 3M 7 "$WORK/big.log"
+    "$WORK/make_log" 200K 3 "$WORK/small.log"
+    same_run "generated log, every record" "$WORK/big.log" '[ALL.TXT]'
+    same_run "generated log, one user" "$WORK/big.log" '[LISA.TXT]' -U LISA GREEN
+    same_run "generated log, one month" "$WORK/big.log" -F 03/01/90 -T 04/01/90 '[MONTH.TXT]'
+    same_run "small generated log" "$WORK/small.log" -F 01/01/85 '[FROM85.TXT]'
+    [ "$(wc -l < "$WORK/windows/FROM85.TXT")" -gt 5 ] || fail "small generated log: no record reported"
+else
+    fail "make_log does not build"
+    cat "$WORK/cc.out"
+fi
+
+# ---- Today's date ----
+
+# Wine reads the clock itself, so a faked clock would reach only the Linux
+# build: both run on the real date instead, and again if midnight came in
+# between.
+today_log() {
+    local today
+    today=$(date +%y%m%d)
+    printf 'Y %s 0800 24 - JOHN SMITH\r\n  %s 0830\r\nY 000301 0900 96 + SYSOP\r\n  000301 0930\r\n' \
+        "$today" "$today" > "$WORK/today.log"
+}
+for attempt in 1 2; do
+    day=$(date +%F)
+    today_log
+    same_run "daily report" "$WORK/today.log" '&'
+    cp "$WORK/windows/DAILY.LOG" "$WORK/DAILY.LOG"
+    same_run "from and to today" "$WORK/today.log" -F @ -T @ '[TODAY.TXT]'
+    [ "$(date +%F)" = "$day" ] && break
+done
+header_lines "$(date +%m/%d/%y)" '**/**/**' '*'
+expect_lines "daily report from today" "$WORK/DAILY.LOG" "${HEADER[@]}" \
+    "$(date +%m/%d/%y)[ 8:00 am ] - $(date +%m/%d/%y)[ 8:30 am ] V = 2400 <YES> JOHN SMITH"
+
+finish
