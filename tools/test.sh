@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds the release preset and
-# runs its unit and end-to-end tests, runs each fuzzer for a while and the
-# benchmark on a small log, then builds the sanitizer preset and runs every
-# test again there.
+# runs its unit and end-to-end tests, cross-builds the Windows preset and runs
+# its tests under Wine beside the release build, runs each fuzzer for a while
+# and the benchmark on a small log, then builds the sanitizer preset and runs
+# every test again there.
 #
 # SESRV_FUZZ_SECONDS: how long each fuzzer runs (default 60; 0 skips them).
 #
@@ -18,7 +19,8 @@ if ! [[ $fuzz_seconds =~ ^[0-9]+$ ]]; then
     exit 2
 fi
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev tmux faketime coreutils groff-base dpkg-dev file lintian clang libclang-rt-14-dev valgrind mawk time libbenchmark-dev)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev tmux faketime coreutils groff-base dpkg-dev file lintian clang libclang-rt-14-dev valgrind mawk time libbenchmark-dev
+          g++-mingw-w64-x86-64-posix googletest wine64 e2fsprogs)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -40,6 +42,7 @@ build_and_test() {
 }
 
 build_and_test release
+build_and_test windows
 
 # A short fuzzing run of each target, to keep them working and catch the easy finds.
 if ((10#$fuzz_seconds > 0)); then

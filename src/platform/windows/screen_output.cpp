@@ -1,6 +1,9 @@
 // Windows screen output: display memory written into the console's screen
 // buffer (only the cells that changed, a row's run of them in one call), or
-// a plain text stream when standard output is no console.
+// a plain text stream when standard output is no console. Both output paths
+// write cells this way: character output differs only in being sent after
+// each character, so the console never acts on a control code or wraps or
+// scrolls by its own rules.
 //
 // ---- Attributes ---- ---- Sending cells ---- ---- The plain stream ----
 #include "win_console.h"
