@@ -231,7 +231,11 @@ TEST_F(CommandLineTest, TodayComesFromTheLocalDate)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    ASSERT_EQ(0, localtime_s(&local, &now));
+#else
     ASSERT_NE(nullptr, localtime_r(&now, &local));
+#endif
     char expected[16];
     std::strftime(expected, sizeof expected, "%m/%d/%y", &local);
     MakeTodayText();

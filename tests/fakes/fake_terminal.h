@@ -1,5 +1,7 @@
-// The Unix terminal's byte seam faked: what the console sends is kept, and
-// keys are typed from a text.
+// The console device faked (the Unix terminal's byte seam, or the Windows
+// console's calls): what the console sends is kept, and keys are typed from
+// a text. On Windows, Sent holds the plain stream and the bell, and each
+// typed byte is one key.
 #pragma once
 #include <cstddef>
 #include <string>
