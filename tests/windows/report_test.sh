@@ -47,6 +47,36 @@ same_run "plain screen, character output" "$sample" -O T -U SYSOP
 same_run "usage screen" "$sample" '?'
 grep -q 'FORMAT |  C>SESRV' "$WORK/windows/stdout" || fail "usage screen: not shown"
 
+# ---- The command tail ----
+
+# As Command Prompt hands it over: the tail as typed, split at runs of blanks
+# and tabs, quotes kept, "^&" an "&"; in code page 437 and back for a name.
+tail_run() {
+    (cd "$WORK/run" && LC_ALL=C.UTF-8 setsid -w bash "$WINE_RUN" "$WINE_PREFIX" cmd /c "$1" \
+        </dev/null >"$WORK/stdout" 2>"$WORK/stderr")
+    STATUS=$?
+}
+with_log ""
+cp "$sample" "$WORK/run/ACTIVITY.LOG"
+use_linux
+run_exact -F 03/01/88 -T 04/01/88 '[MY' 'REPORT.TXT]' -U JOHN SMITH
+mv "$WORK/run/MY REPORT.TXT" "$WORK/linux-tail.txt"
+cp "$WINDOWS_EXE" "$WORK/run/sesrv.exe"
+tail_run $'sesrv.exe -F 03/01/88   -T 04/01/88\t[MY REPORT.TXT]  -U JOHN   SMITH'
+expect_eq "tail: status" 0 "$STATUS"
+expect_bytes "tail: the report" "$WORK/linux-tail.txt" "$WORK/run/MY REPORT.TXT"
+tail_run 'sesrv.exe "[QUOTED.TXT]" -F 03/01/88 -T 03/02/88'
+expect_eq "quoted name: status" 0 "$STATUS"
+[ -e "$WORK/run/QUOTED.TXT" ] || [ -e "$WORK/run/\"QUOTED.TXT" ] && fail "quoted name: a report was made"
+grep -q 'Fields to Use in Search Routine' "$WORK/stdout" || fail "quoted name: no search screen"
+tail_run 'sesrv.exe ^&'
+expect_eq "daily report from Command Prompt: status" 0 "$STATUS"
+[ -s "$WORK/run/DAILY.LOG" ] || fail "daily report from Command Prompt: no DAILY.LOG"
+tail_run 'sesrv.exe -F 03/01/88 [RÉSUMÉ.TXT]'
+expect_eq "name beyond ASCII: status" 0 "$STATUS"
+[ -s "$WORK/run/RÉSUMÉ.TXT" ] || fail "name beyond ASCII: no RÉSUMÉ.TXT"
+grep -q 'Sending output to FILE :  RÉSUMÉ.TXT ' "$WORK/stdout" || fail "name beyond ASCII: the notice"
+
 # ---- Generated logs ----
 
 if c++ -O2 -std=c++20 -o "$WORK/make_log" "$ROOT/bench/make_log.cpp" 2>"$WORK/cc.out"; then
