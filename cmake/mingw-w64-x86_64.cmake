@@ -1,6 +1,6 @@
 # Cross build for 64-bit Windows with MinGW-w64 (Debian: g++-mingw-w64-x86-64).
-# The tests run under Wine through CMAKE_CROSSCOMPILING_EMULATOR, set in
-# tests/CMakeLists.txt once Wine is found.
+# The unit tests run under Wine as the test program's cross-compiling
+# emulator, set in tests/windows/CMakeLists.txt once Wine is found.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

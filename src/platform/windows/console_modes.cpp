@@ -159,6 +159,12 @@ DeviceStart StartDevice()
     Buffer.IsConsole = Output != INVALID_HANDLE_VALUE && Output != nullptr &&
                        GetConsoleScreenBufferInfo(Output, &info);
     if (!Buffer.IsConsole) return start;
+    return PlaceDisplayMemory(info);
+}
+
+DeviceStart PlaceDisplayMemory(const CONSOLE_SCREEN_BUFFER_INFO& info)
+{
+    DeviceStart start;
     Buffer.StartAttributes = info.wAttributes;
     // Display memory lies over the visible window, moved down when the
     // cursor stands below its 25th row, so the cursor's row is the last one.
@@ -166,12 +172,13 @@ DeviceStart StartDevice()
     Buffer.Left = info.srWindow.Left;
     Buffer.Top = info.srWindow.Top;
     if (cursor_y - Buffer.Top >= kScreenRows) Buffer.Top = cursor_y - (kScreenRows - 1);
+    if (cursor_y < Buffer.Top) Buffer.Top = cursor_y;
     Buffer.Rows = info.dwSize.Y - Buffer.Top < kScreenRows ? info.dwSize.Y - Buffer.Top : kScreenRows;
     Buffer.Columns =
         info.dwSize.X - Buffer.Left < kScreenColumns ? info.dwSize.X - Buffer.Left : kScreenColumns;
     int column = cursor_x - Buffer.Left + 1, row = cursor_y - Buffer.Top + 1;
     start.Column = column < 1 ? 1 : column > kScreenColumns ? kScreenColumns : column;
-    start.Row = row < 1 ? 1 : row;
+    start.Row = row;
     Buffer.ShownX = Buffer.ShownY = 0;   // send the cursor once
     return start;
 }

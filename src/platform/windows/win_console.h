@@ -52,6 +52,10 @@ extern BufferState Buffer;
 
 /// Ends the run with the console-write error report unless the run is ending.
 void CheckConsole(int error);
+/// Places display memory in the screen buffer described by info, from the
+/// visible window's top left, so that the cursor stands on one of its rows;
+/// returns where the cursor stands in it.
+DeviceStart PlaceDisplayMemory(const CONSOLE_SCREEN_BUFFER_INFO& info);
 
 // ---- Screen output (screen_output.cpp) ----
 

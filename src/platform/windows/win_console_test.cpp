@@ -217,6 +217,40 @@ TEST_F(WinConsoleTest, AScrolledScreenMovesTheBufferWithIt)
     EXPECT_EQ(L'6', Fake[0][5].Char.UnicodeChar);   // "line 6" has come to the top
 }
 
+TEST_F(WinConsoleTest, DisplayMemoryLiesOverTheWindowWithTheCursorOnIt)
+{
+    struct Case {
+        const char* what;
+        SHORT width, height, window_left, window_top, window_right, window_bottom, cursor_x, cursor_y;
+        int left, top, columns, rows, start_column, start_row;
+    };
+    const Case kCases[] = {
+        {"a fresh 80x25 console", 80, 25, 0, 0, 79, 24, 0, 0, 0, 0, 80, 25, 1, 1},
+        {"the cursor part way down", 80, 25, 0, 0, 79, 24, 12, 9, 0, 0, 80, 25, 13, 10},
+        {"a tall buffer, window scrolled down", 120, 9001, 0, 300, 119, 329, 0, 310, 0, 300, 80, 25, 1, 11},
+        {"the cursor below the window's 25th row", 120, 9001, 0, 300, 119, 329, 5, 328, 0, 304, 80, 25, 6, 25},
+        {"a narrow console", 60, 300, 0, 0, 59, 39, 59, 3, 0, 0, 60, 25, 60, 4},
+        {"a short buffer", 80, 20, 0, 0, 79, 19, 0, 19, 0, 0, 80, 20, 1, 20},
+        {"a window scrolled to the right", 200, 50, 100, 0, 179, 24, 150, 2, 100, 0, 80, 25, 51, 3},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CONSOLE_SCREEN_BUFFER_INFO info = {};
+        info.dwSize = {c.width, c.height};
+        info.srWindow = {c.window_left, c.window_top, c.window_right, c.window_bottom};
+        info.dwCursorPosition = {c.cursor_x, c.cursor_y};
+        info.wAttributes = 0x1E;
+        DeviceStart start = PlaceDisplayMemory(info);
+        EXPECT_EQ(c.left, Buffer.Left);
+        EXPECT_EQ(c.top, Buffer.Top);
+        EXPECT_EQ(c.columns, Buffer.Columns);
+        EXPECT_EQ(c.rows, Buffer.Rows);
+        EXPECT_EQ(c.start_column, start.Column);
+        EXPECT_EQ(c.start_row, start.Row);
+        EXPECT_EQ(0x1E, Buffer.StartAttributes);
+    }
+}
+
 // ---- The plain stream ----
 
 TEST_F(WinConsoleTest, PlainOutputIsUtf8WithLineFeeds)
