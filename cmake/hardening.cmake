@@ -4,7 +4,10 @@
 # Debug and fuzz builds stay as they are: the sanitizers check more than
 # fortification does, and _FORTIFY_SOURCE needs an optimised build.
 option(SESRV_HARDENING "Harden the Release build (fortify, stack protector, PIE, full RELRO)" ON)
-if(NOT SESRV_HARDENING)
+# The flags are those of ELF and glibc builds; MinGW's compiler breaks down on
+# stack clash protection for 64-bit Windows, and its linker makes the program
+# relocatable with a non-executable stack and heap by itself.
+if(NOT SESRV_HARDENING OR MINGW)
   return()
 endif()
 
