@@ -84,11 +84,16 @@ pane_pc_cells() {
 # Windows console's picture comes through Wine's own terminal output, a little
 # after the program wrote it); prints the cells and the cursor.
 settled_screen() {
-    local text=$1 last="" now i
+    local text=$1 last="" now i same=0
     tmux_wait_for "$text" || return 1
-    for i in $(seq 50); do
+    for i in $(seq 60); do
         now="$(pane_pc_cells)"$'\n'"cursor $(tmux_cursor)"
-        [ -n "$last" ] && [ "$now" = "$last" ] && { printf '%s\n' "$now"; return 0; }
+        if [ "$now" = "$last" ]; then
+            same=$((same + 1))
+            [ "$same" -eq 2 ] && { printf '%s\n' "$now"; return 0; }
+        else
+            same=0
+        fi
         last=$now
         sleep 0.2
     done
