@@ -57,6 +57,28 @@ for name in activity.log '.\ACTIVITY.LOG' 'SUB\..\Activity.Log'; do
     expect_bytes "report named $name: the log" "$ROOT/examples/ACTIVITY.LOG" "$WORK/run/ACTIVITY.LOG"
 done
 
+# The report named as the file that standard output or standard error goes
+# to: refused, and the console's lines alone land in it. Wine tells what
+# file a handle is on only for handles of its own, so Command Prompt under
+# Wine makes the redirections for the Windows build.
+use_linux
+(cd "$WORK/run" && setsid -w "$SESRV" '[R.TXT]' </dev/null >R.TXT 2>"$WORK/stderr")
+expect_eq "report is stdout (linux): status" 5 "$?"
+mv "$WORK/run/R.TXT" "$WORK/R.linux"
+cp "$WINDOWS_EXE" "$WORK/run/sesrv.exe"
+in_command_prompt() {
+    (cd "$WORK/run" && setsid -w bash "$WINE_RUN" "$WINE_PREFIX" cmd /c "$1" </dev/null >"$WORK/stdout" 2>&1)
+}
+in_command_prompt 'sesrv.exe [R.TXT] > R.TXT & if errorlevel 5 if not errorlevel 6 echo status 5'
+grep -q '^status 5' "$WORK/stdout" || fail "report is stdout (windows): status: $(cat "$WORK/stdout")"
+expect_bytes "report is stdout: the Windows build's file" "$WORK/R.linux" "$WORK/run/R.TXT"
+printf 'kept\r\n' > "$WORK/run/R.TXT"
+in_command_prompt 'sesrv.exe [.\R.TXT] 2>> R.TXT & if errorlevel 5 if not errorlevel 6 echo status 5'
+grep -q '^status 5' "$WORK/stdout" || fail "report is stderr (windows): status: $(cat "$WORK/stdout")"
+grep -q '^Runtime error 005 at 0200:000C\.' "$WORK/stdout" || fail "report is stderr (windows): report line"
+expect_eq "report is stderr (windows): the file" $'kept\r' "$(cat "$WORK/run/R.TXT")"
+rm "$WORK/run/R.TXT" "$WORK/run/sesrv.exe"
+
 # A report file that may not be written. Root may write any file whose
 # permissions forbid it; an immutable file it may not.
 printf 'old report\r\n' > "$WORK/run/OLD.TXT"

@@ -3,6 +3,7 @@
 #include "win_console.h"
 
 #include "common/command_tail.h"
+#include "common/system_text.h"
 #include "console/cp437.h"
 
 namespace {
@@ -50,4 +51,10 @@ ProgramArguments ReadProgramArguments(int argc, const char* const* argv)
     Words[0] = argc > 0 ? argv[0] : "sesrv";
     Words[1] = Tail;
     return ProgramArguments{Tail[0] != '\0' ? 2 : 1, Words};
+}
+
+bool CommandLineIsUtf8()
+{
+    // The tail has been turned into code page 437 already.
+    return false;
 }

@@ -18,6 +18,7 @@ namespace {
 HANDLE Output = INVALID_HANDLE_VALUE;   // standard output
 HANDLE Input = INVALID_HANDLE_VALUE;    // the console's keyboard, whatever stdin is
 HANDLE BreakEvent = nullptr;            // set by the handler: wakes the key wait
+HANDLE MainThread = nullptr;            // the run's thread, whose waiting file call a break cancels
 DWORD SavedInputMode = 0;
 bool InputModeSaved = false;
 bool Started = false;
@@ -99,8 +100,10 @@ int SystemReadInput(INPUT_RECORD* record)
 BOOL WINAPI OnControl(DWORD event)
 {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-        BreakRequested = 1;
+        if (BreakRequested < 2) BreakRequested = BreakRequested + 1;
         if (BreakEvent != nullptr) SetEvent(BreakEvent);
+        // A file call waiting on a pipe or a device gives up and reports it.
+        if (MainThread != nullptr) CancelSynchronousIo(MainThread);
         return TRUE;
     }
     // The console is closing, or the session ends: the process goes now.
@@ -153,6 +156,10 @@ DeviceStart StartDevice()
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     Output = GetStdHandle(STD_OUTPUT_HANDLE);
     if (BreakEvent == nullptr) BreakEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (MainThread == nullptr &&
+        !DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &MainThread, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        MainThread = nullptr;
     SetConsoleCtrlHandler(OnControl, TRUE);
     OpenInput();
     CONSOLE_SCREEN_BUFFER_INFO info;

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "console/cp437.h"
+#include "console/device.h"
 
 namespace {
 
@@ -16,6 +17,23 @@ int LastError()
 {
     DWORD e = GetLastError();
     return e != 0 ? static_cast<int>(e) : ERROR_GEN_FAILURE;
+}
+
+// A Ctrl-C cancels a call that waits (on a pipe or a device): the run then
+// ends at once, as for any Ctrl-C.
+int FailedCall()
+{
+    DWORD e = GetLastError();
+    if (e == ERROR_OPERATION_ABORTED && BreakRequested) return kFileBreak;
+    return e != 0 ? static_cast<int>(e) : ERROR_GEN_FAILURE;
+}
+
+// A second Ctrl-C while the first still waits to be acted on ends the run at
+// the next call: a walk through an endless log never gets to where the first
+// one would be acted on.
+bool SecondBreak()
+{
+    return BreakRequested > 1;
 }
 
 // Names are code-page-437 bytes, as typed; the file system takes UTF-16.
@@ -44,12 +62,39 @@ HANDLE HandleOf(int handle)
 
 int OpenFile(const char* name, DWORD access, DWORD share, DWORD disposition, int* handle)
 {
+    if (SecondBreak()) return kFileBreak;
     wchar_t wide[MAX_PATH + 1];
     if (!WideName(name, wide, sizeof wide / sizeof wide[0])) return ERROR_FILENAME_EXCED_RANGE;
     HANDLE h = CreateFileW(wide, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return LastError();
+    if (h == INVALID_HANDLE_VALUE) return FailedCall();
     *handle = HandleNumber(h);
     return 0;
+}
+
+bool IsConsole(HANDLE h)
+{
+    DWORD mode = 0;
+    return GetFileType(h) == FILE_TYPE_CHAR && GetConsoleMode(h, &mode);
+}
+
+// The volume and index of the file a name stands for; false when there is
+// none (or it cannot be looked at).
+bool FileIdentity(const char* name, BY_HANDLE_FILE_INFORMATION* info)
+{
+    wchar_t wide[MAX_PATH + 1];
+    if (!WideName(name, wide, sizeof wide / sizeof wide[0])) return false;
+    HANDLE h = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BOOL ok = GetFileInformationByHandle(h, info);
+    CloseHandle(h);
+    return ok;
+}
+
+bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
+{
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
 }
 
 int WinOpenRead(const char* name, int* handle)
@@ -66,10 +111,39 @@ int WinCreate(const char* name, int* handle)
 
 int WinRead(int handle, char* buffer, size_t capacity, size_t* got)
 {
+    if (SecondBreak()) return kFileBreak;
     DWORD asked = capacity > 0x40000000 ? 0x40000000 : static_cast<DWORD>(capacity);
     DWORD n = 0;
-    if (!ReadFile(HandleOf(handle), buffer, asked, &n, nullptr)) return LastError();
+    if (!ReadFile(HandleOf(handle), buffer, asked, &n, nullptr)) {
+        // The writer of a pipe has gone: the end of the log.
+        if (GetLastError() == ERROR_BROKEN_PIPE) n = 0;
+        else return FailedCall();
+    }
     *got = n;
+    return 0;
+}
+
+// A report shown on the console comes as UTF-8 glyphs; the console takes
+// them as its own characters, whatever its code page.
+int WriteToConsole(HANDLE h, const char* bytes, size_t count, size_t* written)
+{
+    static wchar_t wide[1 << 16];
+    size_t done = 0;
+    while (done < count) {
+        // Whole UTF-8 sequences only, so no character is split between calls.
+        size_t chunk = count - done < 0x8000 ? count - done : 0x8000;
+        while (done + chunk < count && chunk > 0 && (static_cast<uint8_t>(bytes[done + chunk]) & 0xC0) == 0x80)
+            --chunk;
+        int length = MultiByteToWideChar(CP_UTF8, 0, bytes + done, static_cast<int>(chunk), wide,
+                                         static_cast<int>(sizeof wide / sizeof wide[0]));
+        DWORD put = 0;
+        if (length <= 0 || !WriteConsoleW(h, wide, static_cast<DWORD>(length), &put, nullptr)) {
+            *written = done;
+            return FailedCall();
+        }
+        done += chunk;
+    }
+    *written = done;
     return 0;
 }
 
@@ -77,14 +151,19 @@ int WinRead(int handle, char* buffer, size_t capacity, size_t* got)
 // write with its own error.
 int WinWrite(int handle, const char* bytes, size_t count, size_t* written)
 {
+    if (IsConsole(HandleOf(handle))) return WriteToConsole(HandleOf(handle), bytes, count, written);
     size_t done = 0;
     while (done < count) {
+        if (SecondBreak()) {
+            *written = done;
+            return kFileBreak;
+        }
         size_t left = count - done;
         DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
         DWORD n = 0;
         if (!WriteFile(HandleOf(handle), bytes + done, chunk, &n, nullptr)) {
             *written = done;
-            return LastError();
+            return FailedCall();
         }
         if (n == 0) break;
         done += n;
@@ -105,16 +184,32 @@ int WinIsSameFile(int handle, const char* name, bool* same)
     *same = false;
     BY_HANDLE_FILE_INFORMATION open_file, named;
     if (!GetFileInformationByHandle(HandleOf(handle), &open_file)) return LastError();
-    wchar_t wide[MAX_PATH + 1];
-    if (!WideName(name, wide, sizeof wide / sizeof wide[0])) return 0;
-    HANDLE h = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return 0;   // nothing there yet: not the same
-    BOOL ok = GetFileInformationByHandle(h, &named);
-    CloseHandle(h);
-    if (!ok) return 0;
-    *same = open_file.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
-            open_file.nFileIndexHigh == named.nFileIndexHigh && open_file.nFileIndexLow == named.nFileIndexLow;
+    if (!FileIdentity(name, &named)) return 0;   // nothing there yet: not the same
+    *same = SameIdentity(open_file, named);
+    return 0;
+}
+
+int WinIsTerminal(int handle, bool* terminal)
+{
+    *terminal = IsConsole(HandleOf(handle));
+    return 0;
+}
+
+// Only a file on a disk is corrupted by the console's lines landing in it; the
+// console or a pipe behind standard output may well take the report too.
+int WinIsOutputFile(const char* name, bool* same)
+{
+    *same = false;
+    BY_HANDLE_FILE_INFORMATION named;
+    if (!FileIdentity(name, &named) || (named.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+    const DWORD kOutputs[] = {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    for (DWORD which : kOutputs) {
+        HANDLE h = GetStdHandle(which);
+        BY_HANDLE_FILE_INFORMATION output;
+        if (h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_DISK &&
+            GetFileInformationByHandle(h, &output) && SameIdentity(output, named))
+            *same = true;
+    }
     return 0;
 }
 
@@ -122,6 +217,7 @@ int WinIsSameFile(int handle, const char* name, bool* same)
 
 const FilePort kSystemFiles = {
     WinOpenRead, WinCreate, WinRead, WinWrite, WinClose, WinIsSameFile,
+    WinIsTerminal, WinIsOutputFile,
 };
 
 FilePort Files = kSystemFiles;

@@ -75,6 +75,41 @@ TEST_F(WinFilesTest, TheLogIsKnownByAnyOfItsNames)
     EXPECT_EQ(0, kSystemFiles.Close(log));
 }
 
+TEST_F(WinFilesTest, TheProgramsOwnOutputFileIsKnownAndNoFileIsAConsole)
+{
+    Write("LOG.TXT", "x");
+    Write("OTHER.TXT", "y");
+    int handle = 0;
+    ASSERT_EQ(0, kSystemFiles.OpenRead(In("LOG.TXT").c_str(), &handle));
+    bool terminal = true;
+    EXPECT_EQ(0, kSystemFiles.IsTerminal(handle, &terminal));
+    EXPECT_FALSE(terminal);
+    EXPECT_EQ(0, kSystemFiles.Close(handle));
+
+    // Standard error sent to LOG.TXT for a moment.
+    HANDLE output = CreateFileA(In("LOG.TXT").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, output);
+    HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
+    ASSERT_TRUE(SetStdHandle(STD_ERROR_HANDLE, output));
+    struct Case { std::string name; bool same; };
+    const Case kCases[] = {
+        {In("LOG.TXT"), true},
+        {".\\" + In("log.txt"), true},
+        {In("OTHER.TXT"), false},
+        {In("MISSING.TXT"), false},
+        {Folder, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        bool same = !c.same;
+        EXPECT_EQ(0, kSystemFiles.IsOutputFile(c.name.c_str(), &same));
+        EXPECT_EQ(c.same, same);
+    }
+    SetStdHandle(STD_ERROR_HANDLE, saved);
+    CloseHandle(output);
+}
+
 TEST_F(WinFilesTest, FailedOpensAndCreatesGiveTheReportsNumbers)
 {
     // A read-only report is tried by the tests of the program as a process:

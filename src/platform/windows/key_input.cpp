@@ -118,6 +118,14 @@ int CharacterOf(const KEY_EVENT_RECORD& e, Modifier m)
 
 bool KeyFromEvent(const KEY_EVENT_RECORD& e, Key* key)
 {
+    // A character typed as Alt and its number on the keypad comes with Alt
+    // going up.
+    if (!e.bKeyDown && e.wVirtualKeyCode == VK_MENU && e.uChar.UnicodeChar != 0) {
+        KEY_EVENT_RECORD typed = e;
+        typed.dwControlKeyState = 0;
+        *key = CharKey(CharacterOf(typed, kPlain));
+        return true;
+    }
     if (!e.bKeyDown || IsModifierKey(e.wVirtualKeyCode)) return false;
     const Modifier m = ModifierOf(e.dwControlKeyState);
     const WORD vk = e.wVirtualKeyCode;

@@ -292,6 +292,7 @@ TEST_F(WinConsoleTest, KeyRecordsBecomePcKeys)
         {"Shift-Tab", KeyRecord(VK_TAB, 0x0F, L'\t', SHIFT_PRESSED), 0, 15},
         {"Ctrl-2", KeyRecord('2', 0x03, 0, LEFT_CTRL_PRESSED), 0, 3},
         {"keypad 5 without Num Lock", KeyRecord(VK_CLEAR, 0x4C, 0), 0, 76},
+        {"Alt and 130 on the keypad", KeyRecord(VK_MENU, 0x38, L'\u00E9', 0, false), 130, 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
