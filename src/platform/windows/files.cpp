@@ -71,10 +71,12 @@ int OpenFile(const char* name, DWORD access, DWORD share, DWORD disposition, int
     return 0;
 }
 
+// A console, even one opened for writing only (CON as a report): it takes
+// an empty write of characters, which no other device does.
 bool IsConsole(HANDLE h)
 {
-    DWORD mode = 0;
-    return GetFileType(h) == FILE_TYPE_CHAR && GetConsoleMode(h, &mode);
+    DWORD mode = 0, written = 0;
+    return GetFileType(h) == FILE_TYPE_CHAR && (GetConsoleMode(h, &mode) || WriteConsoleW(h, L"", 0, &written, nullptr));
 }
 
 // The volume and index of the file a name stands for; false when there is
