@@ -1,7 +1,7 @@
 # sesrv.exe's screens under Wine in a tmux pane, beside the Linux build's in
-# the same pane: the search screen and the cards, text and colours cell by
-# cell, for both output paths; Space, a cursor key (code 0, then its scan
-# code at the next prompt), Q, the end of the log and Ctrl-C.
+# the same pane: the usage screen, the search screen and the cards, text and
+# colours cell by cell, for both output paths; Space, a cursor key (code 0,
+# then its scan code at the next prompt), Q, the end of the log and Ctrl-C.
 #
 # Wine shows a console program in the terminal it runs in through a terminal
 # output of its own and hands it the keys typed there, so what the pane shows
@@ -59,6 +59,20 @@ steps() {
     echo "-- Ctrl-C"
     after_exit "^C"
 }
+
+# The usage screen, written character by character from where the cursor stands.
+usage() {
+    "use_$1"
+    tmux_start '?'
+    after_exit "ALL NAMES"
+}
+usage linux > "$WORK/linux.usage"
+usage windows > "$WORK/windows.usage"
+if ! cmp -s "$WORK/linux.usage" "$WORK/windows.usage"; then
+    fail "usage: the Windows build's screen differs from the Linux build's"
+    diff "$WORK/linux.usage" "$WORK/windows.usage" | head -20
+fi
+grep -q "^status 0$" "$WORK/windows.usage" || fail "usage: status"
 
 for mode in D T; do
     steps linux "$mode" > "$WORK/linux.$mode"
