@@ -106,7 +106,9 @@ BOOL WINAPI OnControl(DWORD event)
         if (MainThread != nullptr) CancelSynchronousIo(MainThread);
         return TRUE;
     }
-    // The console is closing, or the session ends: the process goes now.
+    // The console is closing, or the session ends: the process goes now,
+    // with the full report blocks still held in memory written first.
+    WriteHeldOutput();
     if (InputModeSaved) SetConsoleMode(Input, SavedInputMode);
     return FALSE;
 }

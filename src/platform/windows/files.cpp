@@ -197,6 +197,14 @@ int WinIsTerminal(int handle, bool* terminal)
     return 0;
 }
 
+// A file on a disk takes the report's blocks many at a time; the console, a
+// pipe or a device gets each as it fills.
+int WinIsRegularFile(int handle, bool* regular)
+{
+    *regular = GetFileType(HandleOf(handle)) == FILE_TYPE_DISK;
+    return 0;
+}
+
 // Only a file on a disk is corrupted by the console's lines landing in it; the
 // console or a pipe behind standard output may well take the report too.
 int WinIsOutputFile(const char* name, bool* same)
@@ -219,10 +227,34 @@ int WinIsOutputFile(const char* name, bool* same)
 
 const FilePort kSystemFiles = {
     WinOpenRead, WinCreate, WinRead, WinWrite, WinClose, WinIsSameFile,
-    WinIsTerminal, WinIsOutputFile,
+    WinIsTerminal, WinIsOutputFile, WinIsRegularFile,
 };
 
 FilePort Files = kSystemFiles;
+
+HeldOutput Held;
+
+// The file has everything before its position: the bytes from there to the
+// end of what is held are the ones still missing (see HeldOutput).
+void WriteHeldOutput()
+{
+    int handle = Held.Handle.load();
+    uint64_t start = Held.Start.load();
+    size_t count = Held.Count.load();
+    LARGE_INTEGER zero = {}, position = {};
+    if (handle < 0 || !SetFilePointerEx(HandleOf(handle), zero, &position, FILE_CURRENT)) return;
+    uint64_t offset = static_cast<uint64_t>(position.QuadPart);
+    if (offset < start || offset >= start + count) return;
+    const char* from = Held.Bytes + (offset - start);
+    size_t left = static_cast<size_t>(start + count - offset);
+    while (left > 0) {
+        DWORD n = 0;
+        DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+        if (!WriteFile(HandleOf(handle), from, chunk, &n, nullptr) || n == 0) break;
+        from += n;
+        left -= n;
+    }
+}
 
 int FileErrorNumber(int error)
 {
