@@ -143,8 +143,8 @@ void BM_ReadNextSelectedRecord(benchmark::State& state)
     WalkLogEachIteration(state, [&] {
         SelectRecords(from, to, user);
         while (ReadNextSelectedRecord()) {
-            benchmark::DoNotOptimize(Found.First);
-            benchmark::DoNotOptimize(Found.Second);
+            benchmark::DoNotOptimize(Found.First.Bytes);
+            benchmark::DoNotOptimize(Found.Second.Bytes);
         }
     });
 }

@@ -141,38 +141,6 @@ void KeepLineBytes(LogLine& line, const char* start, size_t count)
     line.Length = static_cast<uint8_t>(count < kLineKept ? count : kLineKept);
 }
 
-// The same for a record's kept line (at most 50 bytes).
-void KeepRecordBytes(KeptLine& line, const char* start, size_t count)
-{
-    constexpr size_t kKept = sizeof(line.Chars);
-    std::memcpy(line.Chars, start, kKept);
-    line.Length = static_cast<uint8_t>(count < kKept ? count : kKept);
-}
-
-// The same for a record's first line, whose fields are read right after: the
-// date key (columns 3-10), the kind (18) and the name (20-42, as 16 and 8
-// bytes). A read that spans two of the copy's stores waits until both have
-// reached the cache, so the line goes in four 16-byte pieces laid out for
-// these reads: columns 4-19, then 1-16 over them, 20-35 and 35-50.
-void KeepFirstLineBytes(KeptLine& line, const char* start, size_t count)
-{
-#if defined(__SSE2__)
-    auto move16 = [&](size_t at) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line.Chars + at),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at)));
-    };
-    move16(3);
-    move16(0);
-    move16(19);
-    move16(34);
-    constexpr size_t kKept = sizeof(line.Chars);
-    static_assert(kKept == 50);
-    line.Length = static_cast<uint8_t>(count < kKept ? count : kKept);
-#else
-    KeepRecordBytes(line, start, count);
-#endif
-}
-
 // Takes the line's bytes up to the next CR, Ctrl-Z or end of the log, at most
 // 80 of them, across blocks, and stops there: the rest of the line is left unread.
 LogLine ReadLineStart()
@@ -306,10 +274,10 @@ inline bool Selected(const RecordSelection& selection, const char* first, size_t
 // keep 80); the others go the careful way. The walk's place is kept in
 // locals, and written back at the end, so that nothing in the loop is stored
 // where the selection or the block might lie.
-inline bool WalkBlock(const RecordSelection& selection, size_t start, KeptLine& first, KeptLine& second,
-                      char& carried)
+inline bool WalkBlock(const RecordSelection& selection, size_t start, char& carried)
 {
-    constexpr size_t kKept = sizeof(first.Chars);
+    constexpr size_t kKept = sizeof(KeptLine{}.Chars);
+    static_assert(kLogBlockSlack >= kKept, "a kept line can be read whole from any position in a block");
     const char* const buffer = LogBuffer;
     const uint64_t* const cr_map = CrMap;
     const uint32_t* const list = StartList;
@@ -329,9 +297,13 @@ inline bool WalkBlock(const RecordSelection& selection, size_t start, KeptLine& 
         size_t length = first_end - start;
         pos = second_end;
         if (Selected(selection, line, length < kKept ? length : kKept, carried)) {
+            // The lines stay where they are: the block's slack lets 50
+            // bytes be read from any line start in it.
             size_t next = first_end + 1 + (buffer[first_end + 1] == kLineFeed ? 1 : 0);
-            KeepFirstLineBytes(first, line, length);
-            KeepRecordBytes(second, buffer + next, second_end - next);
+            size_t second_length = second_end - next;
+            Found.First = KeptLineAt{ line, static_cast<uint8_t>(length < kKept ? length : kKept) };
+            Found.Second = KeptLineAt{ buffer + next,
+                                       static_cast<uint8_t>(second_length < kKept ? second_length : kKept) };
             selected = true;
             break;
         }
@@ -361,19 +333,20 @@ void SelectRecords(const BoundedText<12>& from_key, const BoundedText<12>& to_ke
 bool ReadNextSelectedRecord()
 {
     const RecordSelection kept_selection = Selection;  // a copy no store of the walk can alias
-    KeptLine& first = Found.First;
-    KeptLine& second = Found.Second;
+    KeptLine& first = Found.FirstCopy;
+    KeptLine& second = Found.SecondCopy;
     char carried = 0;
     bool found = false;
     for (;;) {
         size_t start = Log.Pos;  // always a line start
         if (start >= Log.End || !StartsRecord(LogBuffer[start])) start = NextListedStart(start + 1);
-        if (WalkBlock(kept_selection, start, first, second, carried)) {
+        if (WalkBlock(kept_selection, start, carried)) {
             found = true;
             break;
         }
         if (!ReadNextRecordAcrossBlocks(first, second)) break;
         if (Selected(kept_selection, first.Chars, first.Length, carried)) {
+            SetFoundLines(first, second);
             found = true;
             break;
         }
@@ -383,6 +356,14 @@ bool ReadNextSelectedRecord()
 }
 
 // ---- Closing ----
+
+void SetFoundLines(const KeptLine& first, const KeptLine& second)
+{
+    if (&first != &Found.FirstCopy) Found.FirstCopy = first;
+    if (&second != &Found.SecondCopy) Found.SecondCopy = second;
+    Found.First = KeptLineAt{ Found.FirstCopy.Chars, Found.FirstCopy.Length };
+    Found.Second = KeptLineAt{ Found.SecondCopy.Chars, Found.SecondCopy.Length };
+}
 
 void UseBaselineMaps(bool baseline)
 {

@@ -25,6 +25,11 @@ constexpr int kDeviceFailure = EIO;
 
 // ---- In-memory files ----
 
+std::string FoundText(const KeptLineAt& line)
+{
+    return std::string(line.Bytes, line.Length);
+}
+
 size_t SmallestReadCapacity()
 {
     const std::vector<size_t>& asked = FakeFiles.ReadCapacities;
@@ -207,7 +212,7 @@ RecordLines RecordsAtOnce()
     BoundedText<23> anyone;
     Store(anyone, "*");
     Selection.UserName = MakeNamePattern(anyone);
-    while (ReadNextSelectedRecord()) records.emplace_back(AsString(Found.First), AsString(Found.Second));
+    while (ReadNextSelectedRecord()) records.emplace_back(FoundText(Found.First), FoundText(Found.Second));
     return records;
 }
 
@@ -324,7 +329,7 @@ RecordLines SelectedAtOnce(const Selection& s)
     RecordLines selected;
     while (ReadNextSelectedRecord()) {
         DecodeSelectedRecord(TextVocabulary::Screen);
-        selected.emplace_back(AsString(Found.First) + "|" + AsString(Found.Second), AsString(Texts.KindText));
+        selected.emplace_back(FoundText(Found.First) + "|" + FoundText(Found.Second), AsString(Texts.KindText));
     }
     return selected;
 }

@@ -304,5 +304,10 @@ void DecodeRecord(const KeptLine& first, const KeptLine& second, TextVocabulary 
 void DecodeSelectedRecord(TextVocabulary vocabulary)
 {
     if (Found.CarriedKind != 0) DecodeKindCode(Found.CarriedKind, vocabulary);
-    DecodeRecord(Found.First, Found.Second, vocabulary);
+    KeptLine first, second;
+    std::memcpy(first.Chars, Found.First.Bytes, sizeof first.Chars);
+    first.Length = Found.First.Length;
+    std::memcpy(second.Chars, Found.Second.Bytes, sizeof second.Chars);
+    second.Length = Found.Second.Length;
+    DecodeRecord(first, second, vocabulary);
 }

@@ -122,11 +122,26 @@ struct RecordSelection {
 /// The walk's selection, as SelectRecords made it.
 extern RecordSelection Selection;
 
+/// A record's kept line where it lies: Length bytes (at most 50) at Bytes,
+/// and at least 50 bytes readable there, so a field can be taken with a
+/// fixed-size copy whatever the line's length.
+struct KeptLineAt {
+    const char* Bytes = nullptr;
+    uint8_t     Length = 0;
+};
+
 /// The lines of the record the walk stopped at, and the kind code that the
-/// records in the window passed on the way there carry over (0: none).
+/// records in the window passed on the way there carry over (0: none). The
+/// lines lie in the reader's block, valid until the walk goes on, or, for a
+/// record that crossed a block's end, in the copies.
 struct FoundRecord {
-    KeptLine First;
-    KeptLine Second;
-    char     CarriedKind = 0;
+    KeptLineAt First;
+    KeptLineAt Second;
+    char       CarriedKind = 0;
+    KeptLine   FirstCopy;
+    KeptLine   SecondCopy;
 };
 extern FoundRecord Found;
+
+/// Makes first and second the found record's lines (tests).
+void SetFoundLines(const KeptLine& first, const KeptLine& second);

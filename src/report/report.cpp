@@ -293,11 +293,13 @@ char* PutDate(char* at, const char* from)
     return at + sizeof date;
 }
 
-// Each two-digit hour on the 12-hour clock: the hour's two characters and
-// whether it is pm, looked up rather than worked out for every time.
+// Each two-digit hour on the 12-hour clock, as the eight bytes a time text
+// begins and ends with: the hour's two characters and " am " or " pm ".
+// Looked up rather than worked out, and with no branch on the hour: a log's
+// times come in any order, so a branch would be guessed wrong.
 struct ClockHour {
     char Digits[2];
-    bool Pm;
+    char Suffix[4];
 };
 
 constexpr std::array<ClockHour, 100> MakeClockHours()
@@ -305,9 +307,13 @@ constexpr std::array<ClockHour, 100> MakeClockHours()
     std::array<ClockHour, 100> hours = {};
     for (int h = 0; h < 100; ++h) {
         int hour = h > 12 ? h - 12 : h == 0 ? 12 : h;
-        hours[static_cast<size_t>(h)] = { { hour >= 10 ? static_cast<char>('0' + hour / 10) : ' ',
-                                            static_cast<char>('0' + hour % 10) },
-                                          h >= 12 };
+        ClockHour& c = hours[static_cast<size_t>(h)];
+        c.Digits[0] = hour >= 10 ? static_cast<char>('0' + hour / 10) : ' ';
+        c.Digits[1] = static_cast<char>('0' + hour % 10);
+        c.Suffix[0] = ' ';
+        c.Suffix[1] = h >= 12 ? 'p' : 'a';
+        c.Suffix[2] = 'm';
+        c.Suffix[3] = ' ';
     }
     return hours;
 }
@@ -318,22 +324,34 @@ constexpr std::array<ClockHour, 100> kClockHours = MakeClockHours();
 char* PutTime(char* at, const char* from)
 {
     const ClockHour& h = kClockHours[static_cast<size_t>((from[0] - '0') * 10 + (from[1] - '0'))];
-    at[0] = h.Digits[0];
-    at[1] = h.Digits[1];
+    std::memcpy(at, h.Digits, 2);
     at[2] = ':';
     at[3] = from[2];
     at[4] = from[3];
-    std::memcpy(at + 5, h.Pm ? " pm " : " am ", 4);
+    std::memcpy(at + 5, h.Suffix, 4);
     return at + 9;
 }
 
-// The kind text of a known kind code; the report's kind words are one letter
-// each: "-" V, "+" I, "*" *. Any other code keeps the text there was.
+// The report's kind word of each byte as a kind code: "-" V, "+" I, "*" *,
+// and 0 for any other byte, which keeps the text there was.
+constexpr std::array<char, 256> MakeKindLetters()
+{
+    std::array<char, 256> letters = {};
+    letters['-'] = 'V';
+    letters['+'] = 'I';
+    letters['*'] = '*';
+    return letters;
+}
+
+constexpr std::array<char, 256> kKindLetters = MakeKindLetters();
+
+// The kind text after a record with this kind code, chosen without a branch.
 void KeepKindText(char code)
 {
-    if (!KnownKindCode(code)) return;
-    Texts.KindText.Chars[0] = code == '-' ? 'V' : code == '+' ? 'I' : '*';
-    Texts.KindText.Length = 1;
+    char letter = kKindLetters[static_cast<uint8_t>(code)];
+    BoundedText<20>& kind = Texts.KindText;
+    kind.Chars[0] = letter != 0 ? letter : kind.Chars[0];
+    kind.Length = letter != 0 ? uint8_t{1} : kind.Length;
 }
 
 // The record line of the usual record, put together at at straight from its
@@ -343,17 +361,18 @@ void KeepKindText(char code)
 // kind and ANSI texts) are kept up to date. False for any other record.
 bool PutUsualRecordLine(const FoundRecord& found, char** at_end)
 {
-    const KeptLine& first = found.First;
-    const KeptLine& second = found.Second;
-    const char* f = first.Chars;
-    const char* s = second.Chars;
+    const KeptLineAt& first = found.First;
+    const KeptLineAt& second = found.Second;
+    const char* f = first.Bytes;
+    const char* s = second.Bytes;
     if (first.Length < 18 || second.Length < 13 || !IsDigit(f[9]) || !IsDigit(f[10]) || !IsDigit(s[9]) ||
         !IsDigit(s[10]) || (f[0] != 'Y' && f[0] != 'N'))
         return false;
     RecordTexts& t = Texts;
     KeepKindText(found.CarriedKind);   // of the records in the window passed on the way
     KeepKindText(f[17]);
-    std::memcpy(t.AnsiText.Chars, f[0] == 'Y' ? "YES" : "NO ", 3);
+    static const char kAnsiTexts[2][4] = { "NO ", "YES" };
+    std::memcpy(t.AnsiText.Chars, kAnsiTexts[f[0] == 'Y'], 3);
     t.AnsiText.Length = 3;
     char* at = *at_end;
     at = PutDate(at, f + 2);
@@ -366,19 +385,20 @@ bool PutUsualRecordLine(const FoundRecord& found, char** at_end)
     at = Put(at, "] ");
     at = Put(at, t.KindText);
     at = Put(at, " = ");
-    if (f[14] == ' ' && f[15] == 'L') {
-        std::memcpy(at, "LOC!", 4);
-    } else {
-        at[0] = f[14];
-        at[1] = f[15];
-        at[2] = '0';
-        at[3] = '0';
-    }
+    // The speed and "00", or for exactly " L" the local-entry word, chosen
+    // as four bytes in a register.
+    uint32_t speed, local, zeros;
+    const char digits[4] = { f[14], f[15], '0', '0' };
+    std::memcpy(&speed, digits, 4);
+    std::memcpy(&local, "LOC!", 4);
+    std::memcpy(&zeros, " L00", 4);
+    speed = speed == zeros ? local : speed;
+    std::memcpy(at, &speed, 4);
     at = Put(at + 4, " <");
     std::memcpy(at, t.AnsiText.Chars, 3);
     at = Put(at + 3, "> ");
     constexpr size_t kNameWidth = sizeof(Texts.NameText.Chars);
-    static_assert(19 + kNameWidth <= sizeof(first.Chars));
+    static_assert(19 + kNameWidth <= sizeof(KeptLine{}.Chars));
     std::memcpy(at, f + 19, kNameWidth);
     size_t name = first.Length > 19 ? first.Length - 19u : 0;
     at = Put(at + (name < kNameWidth ? name : kNameWidth), "\r\n");

@@ -201,11 +201,14 @@ TEST_F(ReportTest, RecordLinesFromKeptLinesEqualDecodedRecordLines)
         ResetReport();
         StartReport();
         for (const auto& [first, second] : kRecords) {
+            // Bytes past each line's end are those of a longer line before.
+            KeptLine a, b;
+            Store(a, kGhost.c_str());
+            Store(b, kGhost.c_str());
+            Store(a, first);
+            Store(b, second);
             Found = FoundRecord{};
-            Store(Found.First, kGhost.c_str());
-            Store(Found.Second, kGhost.c_str());
-            Store(Found.First, first);
-            Store(Found.Second, second);
+            SetFoundLines(a, b);
             if (way == 0) {
                 DecodeSelectedRecord(TextVocabulary::Report);
                 WriteReportLine();
