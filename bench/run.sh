@@ -61,12 +61,15 @@ cat ACTIVITY.LOG > /dev/null
 
 # best_of VAR COMMAND...: the shortest of $tries runs, in microseconds, into
 # VAR. Output files of earlier runs are removed first (outside the timing), so
-# every run creates its file afresh.
+# every run creates its file afresh, and what is still to be written back of
+# other files goes to the disk before the clock starts: otherwise a run pays
+# for the writes of the one before it.
 best_of() {
     local var=$1 best= t_start t_end us i
     shift
     for ((i = 0; i < tries; i++)); do
         rm -f ./*.RPT ./*.AWK ./*.COPY
+        sync
         t_start=$EPOCHREALTIME
         "$@" > /dev/null
         t_end=$EPOCHREALTIME
