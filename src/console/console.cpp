@@ -15,6 +15,7 @@ ScreenMarks Marks;
 namespace {
 
 int PendingScan = -1;   // scan code owed by the last key without a character
+bool PageOwed = false;  // plain stream: the screen changed since its last page
 
 Cell& CursorCell()
 {
@@ -35,6 +36,7 @@ void ScrollWindowUp()
     bool on_device = DeviceShowsCells() && FullWidthWindow();
     if (on_device) FlushScreen();  // the device must match before it moves
     for (int y = c.WindowTop; y <= c.WindowBottom; ++y) Marks.RowChanged[y - 1] = true;
+    PageOwed = true;
     for (int y = c.WindowTop; y < c.WindowBottom; ++y)
         for (int x = c.WindowLeft; x <= c.WindowRight; ++x) {
             Screen[y - 1][x - 1] = Screen[y][x - 1];
@@ -76,6 +78,7 @@ void WriteByte(uint8_t c, bool as_glyph)
         CursorCell() = Cell{c, Console.Colours};
         Marks.Drawn[Console.CursorY - 1][Console.CursorX - 1] = true;
         Marks.RowChanged[Console.CursorY - 1] = true;
+        PageOwed = true;
         if (!DeviceShowsCells()) SendStreamByte(c);
         if (++Console.CursorX > Console.WindowRight) {
             Console.CursorX = Console.WindowLeft;
@@ -121,9 +124,25 @@ void StartConsole()
     SetBreakEnd(EndOnBreak);
 }
 
+namespace {
+
+// A plain stream shows the full screen once more at the end when it holds
+// what no page has shown yet (a search that found no card).
+void SendOwedPage()
+{
+    if (DeviceShowsCells() || !Marks.FullScreen || !PageOwed) return;
+    PageOwed = false;
+    SendStreamPage();
+}
+
+}  // namespace
+
 void ShutDownConsole(bool report_failures)
 {
-    if (report_failures) FlushScreen();
+    if (report_failures) {
+        FlushScreen();
+        SendOwedPage();
+    }
     StopDevice();
 }
 
@@ -134,6 +153,7 @@ void ResetConsole()
         for (Cell& cell : row) cell = Cell{};
     Marks = ScreenMarks{};
     PendingScan = -1;
+    PageOwed = false;
     BreakRequested = 0;
     ResetDevice();
 }
@@ -180,12 +200,11 @@ void NewLine()
 
 void FlushScreen()
 {
-    if (DeviceShowsCells()) {
+    if (DeviceShowsCells())
         SendChanges();
-        for (bool& changed : Marks.RowChanged) changed = false;
-    } else {
+    else
         SendStream();
-    }
+    for (bool& changed : Marks.RowChanged) changed = false;
 }
 
 // ---- Windows and cursor ----
@@ -220,6 +239,8 @@ void ClearWindow()
             Marks.Drawn[y - 1][x - 1] = true;
         }
     }
+    if (c.WindowTop == 1 && c.WindowBottom == kScreenRows && FullWidthWindow()) Marks.FullScreen = true;
+    PageOwed = true;
     Console.CursorX = c.WindowLeft;
     Console.CursorY = c.WindowTop;
     if (!Console.DirectWrites && DeviceShowsCells()) FlushScreen();
@@ -271,6 +292,12 @@ int WaitKey()
 {
     FlushScreen();
     ActOnBreak();
+    // A page of text read by a program or a person later: nobody to wait for.
+    if (!DeviceShowsCells() && Marks.FullScreen) {
+        PageOwed = true;
+        SendOwedPage();
+        return 13;
+    }
     if (PendingScan >= 0) {
         int scan = PendingScan;
         PendingScan = -1;

@@ -36,6 +36,7 @@ struct ConsoleState {
 struct ScreenMarks {
     bool RowChanged[kScreenRows] = {};                 // written since the last send
     bool Drawn[kScreenRows][kScreenColumns] = {};      // written by us since start-up
+    bool FullScreen = false;   // the whole screen was cleared: every cell is ours
 };
 
 extern ConsoleState Console;
@@ -76,7 +77,9 @@ void SetForeground(int c);
 /// Background c mod 8.
 void SetBackground(int c);
 /// Waits for one key; 0 for a key without a character, then its scan code.
-/// Without a keyboard it gives 'Q'.
+/// Without a keyboard it gives 'Q'. When the device takes plain text and the
+/// whole screen is ours, the screen goes out as a page of text and the key
+/// is Enter, without a wait.
 int WaitKey();
 
 /// Bright white on the background in force.

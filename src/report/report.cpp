@@ -191,6 +191,7 @@ void ShowNotice()
 void StartReport()
 {
     ShowNotice();
+    FlushScreen();   // the notice shows while a create or the walk takes long
     char name[41];
     std::memcpy(name, Settings.ReportName.Chars, Settings.ReportName.Length);
     name[Settings.ReportName.Length] = '\0';

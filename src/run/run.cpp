@@ -57,6 +57,7 @@ void RunProgram(int argc, const char* const* argv)
         StartReport();
     else
         DrawSearchScreen();
+    FlushScreen();   // what is drawn shows before a long walk to the first record
     // A quit leaves the screen as it is and closes no file.
     if (RunRecordLoop()) ExitProgram(0);
     EndRun();

@@ -23,12 +23,19 @@ int FakeReadByte(unsigned char* out, int timeout_ms)
     return 0;
 }
 
+int FakeSize(int* rows, int* columns)
+{
+    *rows = FakeTerminal.Rows;
+    *columns = FakeTerminal.Columns;
+    return 0;
+}
+
 }  // namespace
 
 void UseFakeTerminal(bool is_terminal)
 {
     FakeTerminal = FakeTerminalState{};
-    Terminal = TerminalPort{ FakeWrite, FakeReadByte };
+    Terminal = TerminalPort{ FakeWrite, FakeReadByte, FakeSize };
     Glass.IsTerminal = is_terminal;
     ResetConsole();
 }

@@ -1,6 +1,7 @@
 // Unix key input: key bytes with the typed-ahead buffer, and their decoding
 // (plain bytes, UTF-8, and the cursor and function key sequences of xterm,
-// the Linux console and their kin) into PC key codes.
+// the Linux console and their kin) into PC key codes; the terminal's answers
+// (cursor position, colours) are passed over whenever they come.
 //
 // ---- Key bytes ---- ---- Decoding ----
 #include "terminal.h"
@@ -155,7 +156,9 @@ int ReadCsi(int* status)
             return -1;
         }
     }
-    if (private_marker) return -1;
+    // A cursor-position answer, however late it comes, is no key: the F3
+    // that "ESC [ 1 ; 1 R" would spell with modifiers is given up for it.
+    if (private_marker || (c == 'R' && count > 0)) return -1;
     Modifier m = count >= 2 ? ModifierFrom(params[1]) : kPlain;
     if (c == '~') {
         switch (params[0]) {
@@ -194,6 +197,21 @@ int ReadUtf8(unsigned char lead, int* status)
     return code < 0 ? '?' : code;
 }
 
+// After "ESC ]": a terminal's answer (a colour, say), up to its BEL or
+// "ESC \" that ends it; never keys.
+void SkipString(int* status)
+{
+    unsigned char c;
+    for (;;) {
+        *status = NextKeyByte(&c, kSequenceGapMs);
+        if (*status != 0 || c == 7) return;
+        if (c == 0x1b) {
+            *status = NextKeyByte(&c, kSequenceGapMs);
+            return;
+        }
+    }
+}
+
 bool Interrupted(int status, Key* k)
 {
     if (status == kKeyBreak) k->Break = true;
@@ -227,6 +245,8 @@ Key ReadKey()
         int scan = -1;
         if (next == '[') {
             scan = ReadCsi(&status);
+        } else if (next == ']') {
+            SkipString(&status);
         } else if (next == 'O') {
             status = NextKeyByte(&next, kSequenceGapMs);
             if (status == 0)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "console/console.h"
+#include "console/device.h"
 
 /// ReadByte's answer when no byte came within the timeout.
 constexpr int kNoByte = -1;
@@ -21,6 +22,8 @@ struct TerminalPort {
     /// One key byte within timeout_ms (-1: wait); 0, kNoByte, kNoKeyboard,
     /// or EINTR when a signal came first.
     int (*ReadByte)(unsigned char* out, int timeout_ms);
+    /// The terminal's rows and columns; 0 or an errno value. May be null.
+    int (*Size)(int* rows, int* columns);
 };
 extern TerminalPort Terminal;
 extern const TerminalPort kUnixTerminal;
@@ -33,19 +36,32 @@ struct GlassState {
     Cell Shown[kScreenRows][kScreenColumns];
     bool Known[kScreenRows][kScreenColumns] = {};  // Shown matches the glass
     bool Stale[kScreenRows] = {};                  // rows to send whether changed or not
-    bool PaintAll = false;      // after resume or resize: every cell is ours to paint
+    bool PaintAll = false;      // every cell is ours to paint, and what lies outside ours to clear
     int  ShownX = 0, ShownY = 0;                   // terminal cursor; 0: unknown
     bool ShownColoursKnown = false;
     CellColours ShownColours;
+    // Until the first output the terminal is left as it was found; then it
+    // is brought to where the model's start cursor says (AnchorFeeds line
+    // feeds at the bottom row, after a move there when AnchorToBottom).
+    bool AnchorPending = false;
+    bool AnchorToBottom = false;
+    int  AnchorFeeds = 0;
+    int  ContentRows = 0;       // top rows holding the user's earlier text
+    bool Painted = false;       // the full screen has taken the terminal over
+    bool ShellHasCursor = false;  // resumed with no full screen: the shell left the cursor on a fresh line
 };
 extern GlassState Glass;
 
 extern volatile sig_atomic_t RedrawRequested;  // resumed or resized
+extern volatile sig_atomic_t Resumed;          // continued after a stop
 
 // ---- Modes and signals (terminal_modes.cpp) ----
 
 /// Raw mode on again after a resume; the size read again.
 void ReenterTerminal();
+/// The terminal's size, where its cursor stands (asked when can_ask) and
+/// how to get there at the first output; the model's start cursor.
+DeviceStart TakeOverGlass(bool can_ask);
 /// Ends the run with the console-write error report unless the run is ending.
 void CheckedWrite(const char* bytes, size_t count);
 
@@ -61,6 +77,9 @@ void SendOutput();
 void ForgetGlass();
 /// Forgets the output buffers' contents.
 void ResetScreenOutput();
+/// Hands the terminal back: the cursor to the start of the row below the
+/// lowest row that shows our output, the colours reset. Async-signal-safe.
+void WriteHandBack();
 
 // ---- Key input (key_input.cpp) ----
 

@@ -6,6 +6,8 @@
 #include "terminal.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -18,6 +20,7 @@
 GlassState Glass;
 volatile sig_atomic_t BreakRequested = 0;
 volatile sig_atomic_t RedrawRequested = 0;
+volatile sig_atomic_t Resumed = 0;
 
 namespace {
 
@@ -71,6 +74,15 @@ int UnixReadByte(unsigned char* out, int timeout_ms)
     return kNoKeyboard;  // end of input, or the line hung up
 }
 
+int UnixSize(int* rows, int* columns)
+{
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return errno;
+    *rows = ws.ws_row;
+    *columns = ws.ws_col;
+    return 0;
+}
+
 // ---- Raw mode ----
 
 // Async-signal-safe: only write and tcsetattr.
@@ -78,6 +90,7 @@ void LeaveRawMode()
 {
     static const char kReset[] = "\x1b[0m\x1b[?25h";
     if (Glass.IsTerminal) {
+        WriteHandBack();
         ssize_t ignored = write(STDOUT_FILENO, kReset, sizeof kReset - 1);
         (void)ignored;
     }
@@ -103,10 +116,10 @@ void EnterRawMode()
 
 void ReadTerminalSize()
 {
-    struct winsize ws;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-        Glass.Rows = ws.ws_row;
-        Glass.Columns = ws.ws_col;
+    int rows = 0, columns = 0;
+    if (Terminal.Size != nullptr && Terminal.Size(&rows, &columns) == 0 && rows > 0 && columns > 0) {
+        Glass.Rows = rows;
+        Glass.Columns = columns;
     }
 }
 
@@ -191,13 +204,7 @@ void OpenWakePipe()
 void OnSuspend(int)
 {
     int saved_errno = errno;
-    // The shell's "Stopped" line goes below our screen, not over it.
-    static const char kBottomRow[] = "\x1b[999;1H";
-    if (Glass.IsTerminal) {
-        ssize_t ignored = write(STDOUT_FILENO, kBottomRow, sizeof kBottomRow - 1);
-        (void)ignored;
-    }
-    LeaveRawMode();
+    LeaveRawMode();   // the shell's "Stopped" line goes below our output, not over it
     signal(SIGTSTP, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
@@ -208,6 +215,7 @@ void OnSuspend(int)
     struct sigaction sa = {};
     sa.sa_handler = OnSuspend;
     sigaction(SIGTSTP, &sa, nullptr);
+    Resumed = 1;
     RedrawRequested = 1;
     errno = saved_errno;
 }
@@ -246,7 +254,7 @@ void Handle(int sig, void (*handler)(int))
 
 }  // namespace
 
-const TerminalPort kUnixTerminal = {UnixWrite, UnixReadByte};
+const TerminalPort kUnixTerminal = {UnixWrite, UnixReadByte, UnixSize};
 TerminalPort Terminal = kUnixTerminal;
 
 void CheckedWrite(const char* bytes, size_t count)
@@ -264,12 +272,61 @@ void ReenterTerminal()
 
 // ---- Start and stop ----
 
+namespace {
+
+// Escape sequences only for a terminal that takes them: an editor's shell
+// buffer says "dumb".
+bool TakesEscapes()
+{
+    if (isatty(STDOUT_FILENO) != 1) return false;
+    const char* term = getenv("TERM");
+    return term != nullptr && term[0] != '\0' && strcmp(term, "dumb") != 0;
+}
+
+}  // namespace
+
+DeviceStart TakeOverGlass(bool can_ask)
+{
+    DeviceStart start;
+    ReadTerminalSize();
+    int row = 0, column = 0;
+    bool answered = can_ask && AskCursorPosition(&row, &column);
+    if (!answered) {
+        // Nowhere known: nothing of the user's screen is cleared. Output, if
+        // any, starts on the terminal's bottom row, scrolling up what is there.
+        row = Glass.Rows;
+        column = 1;
+        Glass.AnchorPending = true;
+        Glass.AnchorToBottom = true;
+        Glass.ContentRows = Glass.Rows;
+    } else {
+        if (row < 1) row = 1;
+        if (row > Glass.Rows) row = Glass.Rows;
+        if (column < 1) column = 1;
+        Glass.ContentRows = row - 1 + (column > 1 ? 1 : 0);
+    }
+    if (row > kScreenRows) {
+        // The terminal scrolls at the first output so the cursor's line becomes our last row.
+        Glass.AnchorPending = true;
+        Glass.AnchorToBottom = true;
+        Glass.AnchorFeeds = row - kScreenRows;
+        Glass.ContentRows -= row - kScreenRows;
+        row = kScreenRows;
+    }
+    if (column > kScreenColumns) column = kScreenColumns;
+    start.Column = column;
+    start.Row = row;
+    Glass.ShownX = 0;   // send the cursor once
+    Glass.ShownY = 0;
+    return start;
+}
+
 DeviceStart StartDevice()
 {
     DeviceStart start;
     Started = true;
     Ending = false;
-    Glass.IsTerminal = isatty(STDOUT_FILENO) == 1;
+    Glass.IsTerminal = TakesEscapes();
     KeyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (KeyFd >= 0 && tcgetattr(KeyFd, &SavedModes) != 0) {
         close(KeyFd);
@@ -292,28 +349,7 @@ DeviceStart StartDevice()
     }
     if (!Glass.IsTerminal) return start;
     Handle(SIGWINCH, OnRedraw);
-    ReadTerminalSize();
-    int row = 1, column = 1;
-    if (KeyFd >= 0 && AskCursorPosition(&row, &column)) {
-        if (row > kScreenRows) {
-            // Scroll the terminal so the cursor's line becomes our last row.
-            AppendCursorTo(1, Glass.Rows);
-            for (int i = kScreenRows; i < row; ++i) AppendOut("\n", 1);
-            SendOutput();
-            row = kScreenRows;
-        }
-        if (row < 1) row = 1;
-        if (column < 1) column = 1;
-        if (column > kScreenColumns) column = kScreenColumns;
-    } else {
-        CheckedWrite("\x1b[H\x1b[2J", 7);   // nowhere known: start on a clean screen
-        row = column = 1;
-    }
-    start.Column = column;
-    start.Row = row;
-    Glass.ShownX = 0;   // send the cursor once
-    Glass.ShownY = 0;
-    return start;
+    return TakeOverGlass(KeyFd >= 0);
 }
 
 void StopDevice()
@@ -322,10 +358,7 @@ void StopDevice()
     Started = false;
     Ending = true;
     if (Glass.IsTerminal) {
-        SendChanges();
-        // On a terminal with fewer rows the cursor was held on the last one,
-        // over what we drew: a fresh line keeps the shell from writing there.
-        if (Console.CursorY > Glass.Rows) CheckedWrite("\r\n", 2);
+        SendChanges();   // and LeaveRawMode hands the cursor back below it
     } else {
         SendStream();
     }
