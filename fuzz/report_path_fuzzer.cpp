@@ -76,7 +76,7 @@ void RequireOwnSequencesOnly(const std::string& out)
             if (private_marker)
                 Require(sequence == "\x1b[?25l" || sequence == "\x1b[?25h", "foreign private sequence", sequence.substr(1));
             else
-                Require(std::strchr("HmrnJ", final_byte) != nullptr, "foreign escape sequence", sequence.substr(1));
+                Require(std::strchr("HmrnJK", final_byte) != nullptr, "foreign escape sequence", sequence.substr(1));
             i = j + 1;
             continue;
         }

@@ -69,9 +69,10 @@ for card in "${cards[@]}"; do
     expect_eq "title row untouched by $card" "                      SESsion Record Viewer :  SESRV" "$(tmux_row 2 | sed 's/ *$//')"
     tmux_keys Space
 done
-case "$(tmux_row 16)" in *"Baud   Rate   | ←[00 "*) ;; *) fail "speed not shown as glyphs: $(tmux_row 16)" ;; esac
-case "$(tmux_row 13)" in *"Logoff Date   | 0;/xx/←]"*) ;; *) fail "logoff date not shown as glyphs: $(tmux_row 13)" ;; esac
 tmux_wait_exit
+# The last card, moved up one row for the shell's prompt.
+case "$(tmux_row 15)" in *"Baud   Rate   | ←[00 "*) ;; *) fail "speed not shown as glyphs: $(tmux_row 15)" ;; esac
+case "$(tmux_row 12)" in *"Logoff Date   | 0;/xx/←]"*) ;; *) fail "logoff date not shown as glyphs: $(tmux_row 12)" ;; esac
 expect_eq "terminal run status" 0 "$STATUS"
 expect_eq "window title unchanged" "$title_before" "$(tmux -L "$TMUX_SOCKET" display-message -p '#{pane_title}')"
 expect_eq "nothing copied to the clipboard" "" "$(tmux -L "$TMUX_SOCKET" list-buffers)"
@@ -79,7 +80,7 @@ expect_eq "nothing copied to the clipboard" "" "$(tmux -L "$TMUX_SOCKET" list-bu
 # expect_glyphs_only WHAT [LINE-ENDS]: the recorded bytes, without the
 # recorder's own first and last lines: every ESC starts one of the console's
 # own sequences (cursor, colours, cursor show/hide, scroll margins, index,
-# clear, position query), no other C0 or C1 control is sent (but CR LF with
+# clearing, position query), no other C0 or C1 control is sent (but CR LF with
 # LINE-ENDS), and the first record's name went out as glyphs.
 expect_glyphs_only() {
     local problem
@@ -89,7 +90,7 @@ expect_glyphs_only() {
         s/\nScript done on [^\n]*\n?\z//;
         my $name = "\xe2\x86\x90[2J\xe2\x86\x90[1;1HCLEARED";
         index($_, $name) >= 0 or die "first name not sent as glyphs\n";
-        s/\e\[(?:\?25[lh]|[0-9;]*[HmrJ]|6n)|\eD//g;
+        s/\e\[(?:\?25[lh]|[0-9;]*[HmrJK]|6n)|\eD//g;
         s/\r+\n//g if $ARGV[0];   # the terminal adds a CR to each LF
         /[\x00-\x1f\x7f]/ and die sprintf("control byte 0x%02x sent at offset %d\n", ord($&), $-[0]);
         /\xc2[\x80-\x9f]/ and die "C1 control sent\n";

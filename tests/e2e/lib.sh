@@ -264,6 +264,13 @@ tmux_wait_cells() {
     return 1
 }
 
+# CELLS (see tmux_cells) of a full pane as they read once the terminal has
+# scrolled up one row: the top row gone, a blank row in the terminal's own
+# colours at the bottom (where the hand-back puts the shell's prompt).
+scrolled_one_row() {
+    printf '%s\n\n%s' "$(sed 1,2d <<<"$1")" "$(printf '%*s' "$PANE_COLUMNS" '' | tr ' ' .)"
+}
+
 finish() {
     if [ "$FAILED" -ne 0 ]; then
         exit 1

@@ -45,8 +45,8 @@ tmux_wait_rows 11 "$JOHN_1"
 tmux_wait_cells "$(cat "$HERE/expected/first_card.cells")" "the first card of the typical request"
 FIRST_D=$(tmux_cells)
 # The same colours, each named.
-expect_eq "title: initials and name lit, the first piece on the default background" \
-    "HHHnnnnnhnnnnnnhnnnnnnnnhhhhhhh" "$(colours_at "$FIRST_D" 2 23 53)"
+expect_eq "title: initials and name lit, on black like the rest" \
+    "hhhnnnnnhnnnnnnhnnnnnnnnhhhhhhh" "$(colours_at "$FIRST_D" 2 23 53)"
 expect_eq "frame top" "$(repeat n 78)" "$(colours_at "$FIRST_D" 3 2 79)"
 expect_eq "frame bottom" "$(repeat n 78)" "$(colours_at "$FIRST_D" 22 2 79)"
 for y in 4 12 21; do
@@ -71,8 +71,9 @@ SECOND_D=$(tmux_cells)
 tmux_keys q
 tmux_wait_exit
 expect_eq "quit status" 0 "$STATUS"
-tmux_wait_cursor 1,24 "the cursor after quitting"
-expect_eq "quit leaves the screen as it is" "$SECOND_D" "$(tmux_cells)"
+# The screen stays; the shell's prompt gets the fresh row below it.
+tmux_wait_cursor 1,25 "the cursor after quitting"
+expect_eq "quit leaves the screen as it is" "$(scrolled_one_row "$SECOND_D")" "$(tmux_cells)"
 
 # ---- The same with character writes: the same screens ----
 
@@ -83,8 +84,8 @@ tmux_wait_cells "$SECOND_D" "the second card with -O T"
 tmux_keys Q
 tmux_wait_exit
 expect_eq "-O T quit status" 0 "$STATUS"
-tmux_wait_cursor 1,24 "the cursor after quitting with -O T"
-expect_eq "-O T quit leaves the screen" "$SECOND_D" "$(tmux_cells)"
+tmux_wait_cursor 1,25 "the cursor after quitting with -O T"
+expect_eq "-O T quit leaves the screen" "$(scrolled_one_row "$SECOND_D")" "$(tmux_cells)"
 
 # ---- To the end of the log ----
 
@@ -98,8 +99,8 @@ THIRD=$(tmux_cells)
 tmux_keys x
 tmux_wait_exit
 expect_eq "end of log status" 0 "$STATUS"
-tmux_wait_cursor 1,24 "the cursor at the end of the log"
-expect_eq "end of log leaves the last card" "$THIRD" "$(tmux_cells)"
+tmux_wait_cursor 1,25 "the cursor at the end of the log"
+expect_eq "end of log leaves the last card" "$(scrolled_one_row "$THIRD")" "$(tmux_cells)"
 
 # ---- A cursor key whose scan code is "Q" ----
 
@@ -109,8 +110,8 @@ tmux_wait_rows 11 "$JOHN_1"
 tmux_keys PgDn
 tmux_wait_exit
 expect_eq "PgDn status" 0 "$STATUS"
-tmux_wait_cursor 1,24 "the cursor after PgDn"
-expect_eq "PgDn quits at the second card" "$JOHN_2" "$(tmux_screen | sed -n 11,18p)"
+tmux_wait_cursor 1,25 "the cursor after PgDn"
+expect_eq "PgDn quits at the second card" "$JOHN_2" "$(tmux_screen | sed -n 10,17p)"
 
 # ---- Ctrl-C at a card ----
 
@@ -119,9 +120,10 @@ tmux_wait_rows 11 "$JOHN_1"
 tmux_keys C-c
 tmux_wait_exit
 expect_eq "Ctrl-C status" 255 "$STATUS"
-# "^C" at the cursor, then a line end in the card window.
-tmux_wait_rows 20 " ║              PRESS ANY KEY TO CONTINUE SEARCH, OR [Q] TO QUIT    ^C        ║"
-tmux_wait_cursor 3,21 "the cursor after ^C"
+# "^C" at the cursor, then a line end in the card window; the shell's prompt
+# goes below the screen, which moves up one row.
+tmux_wait_rows 19 " ║              PRESS ANY KEY TO CONTINUE SEARCH, OR [Q] TO QUIT    ^C        ║"
+tmux_wait_cursor 1,25 "the cursor after ^C"
 
 # ---- Names of different lengths, all users ----
 
@@ -187,6 +189,6 @@ expect_eq "large terminal: below row 25 untouched" "" "$(tmux_screen | sed -n '2
 tmux_keys q
 tmux_wait_exit
 expect_eq "large terminal quit status" 0 "$STATUS"
-tmux_wait_cursor 1,24 "the cursor after quitting in a large terminal"
+tmux_wait_cursor 1,26 "the cursor after quitting in a large terminal"
 
 finish

@@ -25,8 +25,9 @@ with_log ""
 tmux_start
 tmux_wait_exit
 expect_eq "empty run status" 0 "$STATUS"
-expect_eq "empty box top" " ║   ┌────────────────────────────────────────────────────────────────────┐   ║" "$(tmux_row 10)"
-expect_eq "empty box inside" " ║   │                                                                    │   ║" "$(tmux_row 15)"
-tmux_wait_cursor 1,24 "cursor after the run"
+# The screen moved up one row for the shell's prompt below it.
+expect_eq "empty box top" " ║   ┌────────────────────────────────────────────────────────────────────┐   ║" "$(tmux_row 9)"
+expect_eq "empty box inside" " ║   │                                                                    │   ║" "$(tmux_row 14)"
+tmux_wait_cursor 1,25 "cursor after the run"
 
 finish

@@ -160,7 +160,7 @@ void UpdateHandBack()
         put("\x1b[");
         put_number(row <= Glass.Rows ? row : Glass.Rows);
         put(";1H");
-        if (row > Glass.Rows) put("\r\n");
+        if (row > Glass.Rows) put("\x1b" "D");   // index: a fresh row at the bottom
     }
     HandBackLength[next] = static_cast<sig_atomic_t>(length);
     HandBackIndex = next;
@@ -173,7 +173,7 @@ void AppendAnchor()
     if (!Glass.AnchorPending) return;
     Glass.AnchorPending = false;
     if (Glass.AnchorToBottom) AppendCursorTo(1, Glass.Rows);
-    for (int i = 0; i < Glass.AnchorFeeds; ++i) AppendOut("\n", 1);
+    for (int i = 0; i < Glass.AnchorFeeds; ++i) AppendOut("\x1b" "D", 2);
 }
 
 // The first full screen: the user's lines go up into the scrollback, then
@@ -184,7 +184,7 @@ void AppendTakeOver()
     Glass.AnchorPending = false;
     AppendOut("\x1b[0m", 4);
     AppendCursorTo(1, Glass.Rows);
-    for (int i = 0; i < Glass.ContentRows; ++i) AppendOut("\n", 1);
+    for (int i = 0; i < Glass.ContentRows; ++i) AppendOut("\x1b" "D", 2);
     Glass.ContentRows = 0;
     ForgetGlass();
 }
