@@ -15,6 +15,11 @@ PROMPT="PRESS ANY KEY TO CONTINUE SEARCH"
 FRAME_BOTTOM=" ╚$(printf '═%.0s' $(seq 76))╝"
 SESRV_Q=$(printf '%q' "$SESRV")
 
+# Columns FROM-TO (characters, not bytes) of each line of standard input.
+columns() {
+    perl -CS -ne 'chomp; print substr($_, '"$1"' - 1, '"$2"' - '"$1"' + 1), "\n"'
+}
+
 # The row (1-based) on which the pane shows TEXT first, or nothing.
 row_of() {
     tmux_screen | grep -nF -- "$1" | head -1 | cut -d: -f1
@@ -127,5 +132,154 @@ expect_eq "run-time error: notice above the report" " Sending output to FILE :  
 tmux_shell
 run_in_shell '?'
 prompt_below "usage screen" "               If this field is omitted then * (ALL NAMES) is defaulted."
+
+# ---- The scrollback keeps the user's lines ----
+
+tmux_shell
+tmux_type "seq 40; $SESRV_Q $(printf '%q ' "${JOHN[@]}")"
+tmux_wait_for "$PROMPT"
+tmux_keys q
+tmux_type "echo AFTER"
+tmux_wait_for AFTER
+expect_eq "all 40 lines kept above the screen" "$(seq 40)" \
+    "$(tmux_screen -S - | grep -x '[0-9][0-9]*' | tail -40)"
+
+# ---- Resizes ----
+
+# Shrinking then growing: the terminal shows the screen and nothing else.
+CARD_TEXT=$(sed -n '1~2p' <<<"$FIRST_CARD")
+tmux_start "${JOHN[@]}"
+tmux_wait_cells "$FIRST_CARD" "the first card before the resizes"
+tmux -L "$TMUX_SOCKET" resize-window -x 70 -y 20
+sleep 0.5
+tmux -L "$TMUX_SOCKET" resize-window -x 132 -y 43
+tmux_wait_rows 1 "$CARD_TEXT"
+sleep 0.5
+expect_eq "after shrink and grow: nothing right of column 80" "" "$(tmux_screen | columns 81 132 | tr -d ' \n')"
+expect_eq "after shrink and grow: nothing below row 25" "" "$(tmux_screen | sed -n '26,$p' | tr -d ' \n')"
+expect_eq "after shrink and grow: the screen" "$CARD_TEXT" "$(tmux_screen | head -25 | columns 1 80 | sed 's/ *$//')"
+tmux_keys q
+tmux_wait_exit
+
+# Growing from 80x25: no second copy of the frame's bottom.
+tmux_start "${JOHN[@]}"
+tmux_wait_cells "$FIRST_CARD" "the first card before growing"
+tmux -L "$TMUX_SOCKET" resize-window -x 100 -y 30
+sleep 0.5
+tmux_wait_rows 1 "$CARD_TEXT"
+expect_eq "after growing: one frame bottom" 1 "$(tmux_screen | grep -cF -- "$FRAME_BOTTOM")"
+expect_eq "after growing: nothing below row 25" "" "$(tmux_screen | sed -n '26,$p' | tr -d ' \n')"
+tmux_keys q
+tmux_wait_exit
+
+# ---- A slow cursor-position answer ----
+
+# The answer comes after the wait for it: it is no key, so the first card
+# stays up until a key is pressed.
+PROXY=$HERE/answer_proxy.py
+REAL_SESRV=$SESRV
+printf '#!/bin/sh\nexec %q --delay 1.5 %q "$@"\n' "$PROXY" "$REAL_SESRV" > "$WORK/late.sh"
+chmod +x "$WORK/late.sh"
+SESRV=$WORK/late.sh
+tmux_start "${JOHN[@]}"
+SESRV=$REAL_SESRV
+tmux_wait_for "$PROMPT"
+sleep 2
+expect_eq "late answer: still the first card" 1 "$(tmux_screen | grep -c 'Login  Date   | 03/01/88')"
+tmux_keys Space
+tmux_wait_for "03/15/88"
+tmux_keys q
+tmux_wait_exit
+expect_eq "late answer: quit status" 0 "$STATUS"
+
+# No answer at all: nothing of the user's screen is cleared.
+mkdir -p "$WORK/run/nolog"
+tmux_shell
+tmux_type "echo KEEP THIS; cd nolog 2>/dev/null; $(printf '%q ' "$PROXY" --drop "$SESRV") -F 03/01/88"
+tmux_wait_for "Runtime error 002"
+expect_eq "no answer: the user's line kept" 1 "$(tmux_screen | grep -cx 'KEEP THIS')"
+
+# ---- A long report shows its notice at once ----
+
+# The report goes into a named pipe nobody reads yet, so its create blocks;
+# the notice must be on the terminal meanwhile.
+mkfifo "$WORK/run/BLOCKED.RPT"
+tmux_start -O D '[BLOCKED.RPT]'
+tmux_wait_for "Sending output to FILE :  BLOCKED.RPT"
+cat "$WORK/run/BLOCKED.RPT" > /dev/null
+tmux_wait_exit
+expect_eq "blocked report: status" 0 "$STATUS"
+
+# ---- Resume in report mode leaves the shell's lines alone ----
+
+tmux_shell
+run_in_shell '[BLOCKED.RPT]'
+tmux_wait_for "Sending output to FILE :  BLOCKED.RPT"
+tmux_keys C-z
+tmux_wait_for "Stopped"
+tmux_type "fg"
+tmux_wait_for "$ fg"
+sleep 1
+cat "$WORK/run/BLOCKED.RPT" > /dev/null
+tmux_type "echo AFTER"
+tmux_wait_for "AFTER"
+SHELL_LINES=$(tmux_screen)
+for line in " Sending output to FILE :  BLOCKED.RPT" "Stopped" "$ fg"; do
+    expect_eq "resume: still shown: $line" 1 "$(grep -cF -- "$line" <<<"$SHELL_LINES")"
+done
+expect_eq "resume: the prompt below the shell's lines" "\$ echo AFTER" \
+    "$(sed -n "$(( $(grep -nF "$ fg" <<<"$SHELL_LINES" | cut -d: -f1) + 2 ))p" <<<"$SHELL_LINES" | sed 's/ *$//')"
+
+# ---- Pipes, files and dumb terminals ----
+
+# One page of 25 lines per card, an empty line between, no key awaited.
+page() {
+    local name=$1 login=$2 logoff=$3 on=$4 off=$5 speed=$6 ansi=$7 kind=$8
+    printf '\n                      SESsion Record Viewer :  SESRV\n'
+    printf ' ╔%s╗\n' "$(printf '═%.0s' $(seq 76))"
+    printf ' ║%-76s║\n' "$(grep -o 'SESRV.EXE.*' <<<"$(sed -n 7p <<<"$FIRST_CARD")" | sed 's/║$//; s/ *$//')" ""
+    printf ' ║%-76s║\n' "                      Fields to Use in Search Routine" ""
+    printf ' ║%-76s║\n' "    {FROM} |  03/01/88  {TO}   |  04/01/88  {NAME} |  JOHN SMITH" ""
+    printf ' ║   ┌%s┐   ║\n' "$(printf '─%.0s' $(seq 68))"
+    printf ' ║   │ %-67s│   ║\n' "User's Name   | $name" "Login  Date   | $login" \
+        "Logoff Date   | $logoff" "Login  Time   | $on" "Logoff Time   | $off" \
+        "Baud   Rate   | $speed" "An ANSI login | $ansi" "Login  Type   | $kind"
+    printf ' ║   └%s┘   ║\n' "$(printf '─%.0s' $(seq 68))"
+    printf ' ║%-76s║\n' "              PRESS ANY KEY TO CONTINUE SEARCH, OR [Q] TO QUIT" ""
+    printf ' ╚%s╝\n\n\n\n' "$(printf '═%.0s' $(seq 76))"
+}
+{
+    page "JOHN SMITH" 03/01/88 03/01/88 "12:05 am" " 1:40 am" "LOCAL ENTRY" NO "*NEW USER LOGIN*"
+    echo
+    page "JOHN SMITH" 03/15/88 03/15/88 " 9:05 pm" " 9:40 pm" 2400 YES "VISIBLE   LOGIN"
+    echo
+    page "JOHN SMITH" 03/25/88 03/25/88 "12:30 pm" " 1:00 pm" 9600 YES "INVISIBLE LOGIN"
+} > "$WORK/pages.txt"
+(cd "$WORK/run" && "$SESRV" "${JOHN[@]}" | cat > "$WORK/piped.txt")
+cmp -s "$WORK/pages.txt" "$WORK/piped.txt" || { fail "through a pipe: the cards as pages"; diff "$WORK/pages.txt" "$WORK/piped.txt" | head; }
+(cd "$WORK/run" && "$SESRV" "${JOHN[@]}" | grep 'Login  Date' > "$WORK/grep.txt")
+expect_eq "through grep: the login dates" "$(printf ' ║   │ %-67s│   ║\n' "Login  Date   | 03/01/88" "Login  Date   | 03/15/88" "Login  Date   | 03/25/88")" \
+    "$(cat "$WORK/grep.txt")"
+
+# Into a file from a terminal: the run goes through by itself.
+tmux_new_server
+tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -c "$WORK/run" \
+    bash -c "$SESRV_Q $(printf '%q ' "${JOHN[@]}") > CARDS.TXT; echo \$? > $WORK/status; sleep 30"
+tmux_wait_exit
+expect_eq "into a file: status" 0 "$STATUS"
+cmp -s "$WORK/pages.txt" "$WORK/run/CARDS.TXT" || fail "into a file: the cards as pages"
+
+# A search with no card: the screen once, at the end.
+(cd "$WORK/run" && "$SESRV" -F 01/01/99 > "$WORK/none.txt")
+expect_eq "no card: one page" 25 "$(wc -l < "$WORK/none.txt")"
+
+# TERM=dumb: the same pages, and not one escape sequence.
+tmux_new_server
+tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -c "$WORK/run" \
+    bash -c "TERM=dumb script -q -e -c '$SESRV_Q $(printf '%q ' "${JOHN[@]}")' $WORK/dumb.typescript > /dev/null; echo \$? > $WORK/status; sleep 30"
+tmux_wait_exit
+expect_eq "dumb terminal: status" 0 "$STATUS"
+expect_eq "dumb terminal: no escape sequence" 0 "$(sed 1d "$WORK/dumb.typescript" | grep -c $'\e')"
+expect_eq "dumb terminal: three pages" 3 "$(grep -c 'User.s Name' "$WORK/dumb.typescript")"
 
 finish
