@@ -47,6 +47,10 @@ TEST_F(KeysTest, KeysBecomePcCodes)
         {"\xe2\x82\xac", '?', 0},   // a character the code page lacks
         {"\x1b[200~x", 'x', 0},     // an unknown sequence is passed over
         {"\x1b[12;1Rq", 'q', 0},    // so is a late cursor-position answer
+        {"\x1b[1;1Rq", 'q', 0},     // at the top left too, though it spells Shift-less F3
+        {"\x1b[43;132Rq", 'q', 0},
+        {"\x1b]11;rgb:0000/0000/0000\aq", 'q', 0},         // a colour answer, ended by BEL
+        {"\x1b]11;rgb:ffff/ffff/ffff\x1b\\q", 'q', 0},    // ended by ESC backslash
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
@@ -78,6 +82,30 @@ TEST_F(KeysTest, TypedAheadBytesComeFirst)
     Type("ab");
     EXPECT_EQ('a', WaitKey());
     EXPECT_EQ('b', WaitKey());
+}
+
+// A cursor-position answer that comes after the start-up wait gave up, and
+// keys typed before and after it: the keys in order, the answer never a key.
+TEST_F(KeysTest, KeysAroundALateCursorAnswerStayInOrder)
+{
+    Type("ab\x1b[1;1Rc\x1b[A");
+    EXPECT_EQ('a', WaitKey());
+    EXPECT_EQ('b', WaitKey());
+    EXPECT_EQ('c', WaitKey());
+    EXPECT_EQ(0, WaitKey());
+    EXPECT_EQ(72, WaitKey());
+}
+
+// At start-up the answer gives the cursor; keys typed ahead of it are kept.
+TEST_F(KeysTest, KeysTypedAheadOfTheStartUpAnswerAreKept)
+{
+    Type("xy\x1b[7;12Rz");
+    DeviceStart start = TakeOverGlass(true);
+    EXPECT_EQ(12, start.Column);
+    EXPECT_EQ(7, start.Row);
+    EXPECT_EQ('x', WaitKey());
+    EXPECT_EQ('y', WaitKey());
+    EXPECT_EQ('z', WaitKey());
 }
 
 class KeysDeathTest : public KeysTest {};

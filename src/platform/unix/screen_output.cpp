@@ -174,6 +174,8 @@ void AppendAnchor()
     Glass.AnchorPending = false;
     if (Glass.AnchorToBottom) AppendCursorTo(1, Glass.Rows);
     for (int i = 0; i < Glass.AnchorFeeds; ++i) AppendOut("\x1b" "D", 2);
+    Glass.ContentRows -= Glass.AnchorFeeds;   // those went up into the scrollback
+    if (Glass.ContentRows < 0) Glass.ContentRows = 0;
 }
 
 // The first full screen: the user's lines go up into the scrollback, then
@@ -302,6 +304,13 @@ void WriteHandBack()
     HandBackLength[index] = 0;   // once: a second line feed would scroll again
     ssize_t ignored = write(STDOUT_FILENO, HandBack[index], length);
     (void)ignored;
+}
+
+size_t HandBackBytes(const char** bytes)
+{
+    int index = HandBackIndex;
+    *bytes = HandBack[index];
+    return static_cast<size_t>(HandBackLength[index]);
 }
 
 void SendBell()

@@ -80,6 +80,8 @@ void ResetScreenOutput();
 /// Hands the terminal back: the cursor to the start of the row below the
 /// lowest row that shows our output, the colours reset. Async-signal-safe.
 void WriteHandBack();
+/// The bytes WriteHandBack would write now (tests).
+size_t HandBackBytes(const char** bytes);
 
 // ---- Key input (key_input.cpp) ----
 

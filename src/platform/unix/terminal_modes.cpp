@@ -310,7 +310,6 @@ DeviceStart TakeOverGlass(bool can_ask)
         Glass.AnchorPending = true;
         Glass.AnchorToBottom = true;
         Glass.AnchorFeeds = row - kScreenRows;
-        Glass.ContentRows -= row - kScreenRows;
         row = kScreenRows;
     }
     if (column > kScreenColumns) column = kScreenColumns;

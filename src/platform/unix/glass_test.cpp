@@ -1,0 +1,154 @@
+// The Unix back end held against a virtual terminal: after every send the
+// terminal shows display memory, cell by cell with its colours, on both
+// output paths, at several sizes, starting rows and across resizes; the
+// user's lines go into the scrollback and the hand-back leaves the prompt a
+// row of its own.
+#include "terminal.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "console/console.h"
+#include "fakes/fake_terminal.h"
+#include "fakes/vterm_glass.h"
+
+namespace {
+
+struct Size { int Rows, Columns; };
+const Size kSizes[] = {{25, 80}, {20, 60}, {40, 100}, {43, 132}};
+
+class GlassTest : public testing::Test {
+protected:
+    void TearDown() override { StopVirtualTerminal(); }
+
+    // A terminal showing `user_lines` lines of the user's, the cursor on the
+    // line below them, taken over by the console.
+    void Start(Size size, int user_lines, bool direct)
+    {
+        UseVirtualTerminal(size.Rows, size.Columns);
+        for (int i = 1; i <= user_lines; ++i) FeedVirtualTerminal("user line " + std::to_string(i) + "\r\n");
+        DeviceStart start = TakeOverGlass(true);
+        Console.CursorX = start.Column;
+        Console.CursorY = start.Row;
+        Console.DirectWrites = direct;
+    }
+
+    // Each step, then a send; after it the terminal must show display memory.
+    void RunSteps(const std::vector<std::function<void()>>& steps)
+    {
+        for (size_t i = 0; i < steps.size(); ++i) {
+            steps[i]();
+            FlushScreen();
+            std::string mismatch = GlassMismatch();
+            ASSERT_EQ("", mismatch) << "after step " << i;
+        }
+    }
+};
+
+// Every code, in every colour pair, through both kinds of write.
+void AllCodes()
+{
+    char codes[256];
+    for (int i = 0; i < 256; ++i) codes[i] = static_cast<char>(i);
+    for (int i = 0; i < 256; i += 32) {
+        SetForeground(i / 8 % 32);
+        SetBackground(i / 16);
+        PutGlyphs(codes + i, 32);
+    }
+    PutText(codes + 32, 96);
+}
+
+std::vector<std::function<void()>> FullScreenSteps()
+{
+    return {
+        [] { ClearWindow(); PutText("in the start-up colours"); },
+        [] { MoveCursor(23, 2); HighlightColours(); PutText("SES"); NormalColours(); PutText("sion "); },
+        [] {
+            MoveCursor(2, 3);
+            for (int x = 2; x <= 79; ++x) PutChar(205);
+            for (int y = 4; y <= 21; ++y) { MoveCursor(2, y); PutChar(186); MoveCursor(79, y); PutChar(186); }
+        },
+        [] { SetWindow(3, 4, 78, 21); InverseColours(); PutText("INVERSE ACROSS THE WHOLE WINDOW ROW"); NewLine(); NormalColours(); },
+        [] { SetWindow(3, 10, 78, 21); MoveCursor(6, 2); AllCodes(); },
+        [] { PutText("wrapping at the window's edge and scrolling only the window\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"); },
+        [] { SetForeground(30); PutText("blinking yellow"); NormalColours(); },
+        [] { SetWindow(1, 1, 80, 25); MoveCursor(1, 25); PutText("a full-width scroll at the bottom\r\n"); },
+        [] { MoveCursor(80, 24); PutText("xy"); },   // the last column, then a wrap
+        [] { MoveCursor(1, 23); NewLine(); },        // where a run leaves the cursor
+    };
+}
+
+TEST_F(GlassTest, AFullScreenShowsDisplayMemoryAfterEverySend)
+{
+    for (const Size& size : kSizes)
+        for (bool direct : {true, false})
+            for (int user_lines : {0, 11, size.Rows - 1}) {
+                SCOPED_TRACE(testing::Message() << size.Columns << "x" << size.Rows << (direct ? " -O D" : " -O T")
+                                                << ", " << user_lines << " lines before");
+                Start(size, user_lines, direct);
+                RunSteps(FullScreenSteps());
+                // Every line the user had on the terminal went up into the scrollback.
+                std::vector<std::string> expected;
+                for (int i = 1; i <= user_lines; ++i) expected.push_back("user line " + std::to_string(i));
+                std::vector<std::string> kept(VirtualScrollback.begin(),
+                                              VirtualScrollback.begin() + std::min(VirtualScrollback.size(), expected.size()));
+                EXPECT_EQ(expected, kept);
+                StopVirtualTerminal();
+            }
+}
+
+TEST_F(GlassTest, AFullScreenSurvivesResizes)
+{
+    for (bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "-O D" : "-O T");
+        Start({25, 80}, 5, direct);
+        std::vector<std::function<void()>> steps = FullScreenSteps();
+        steps.resize(5);
+        for (const Size& size : {Size{20, 70}, Size{43, 132}, Size{20, 60}, Size{40, 100}, Size{25, 80}})
+            steps.push_back([size] { ResizeVirtualTerminal(size.Rows, size.Columns); });
+        steps.push_back([] { MoveCursor(6, 3); PutText("after the resizes"); });
+        RunSteps(steps);
+        StopVirtualTerminal();
+    }
+}
+
+// Lines written into the user's scrolling terminal, as the usage screen and
+// the report notice are: what we wrote shows, the user's lines above stay
+// (or went into the scrollback), and the prompt gets the row below.
+TEST_F(GlassTest, LinesInTheUsersTerminalShowAndLeaveThePromptARowOfItsOwn)
+{
+    for (const Size& size : kSizes)
+        for (bool direct : {true, false})
+            for (int lines : {1, 12, 30}) {
+                // A terminal shorter than the screen shows its top rows only,
+                // so lines written below them stay unseen.
+                if (size.Rows < kScreenRows && lines + 5 > size.Rows) continue;
+                SCOPED_TRACE(testing::Message() << size.Columns << "x" << size.Rows << (direct ? " -O D" : " -O T")
+                                                << ", " << lines << " lines");
+                Start(size, 3, direct);
+                std::vector<std::function<void()>> steps;
+                steps.push_back([] { NewLine(); });
+                for (int i = 1; i <= lines; ++i)
+                    steps.push_back([i] {
+                        PutText(("line " + std::to_string(i) + " of ours").c_str());
+                        if (i % 5 == 0) { InverseColours(); PutText(" NAME "); NormalColours(); }
+                        NewLine();
+                    });
+                RunSteps(steps);
+                const char* bytes;
+                size_t count = HandBackBytes(&bytes);
+                FeedVirtualTerminal(std::string(bytes, count));
+                int x, y;
+                VirtualCursor(&x, &y);
+                EXPECT_EQ(1, x);
+                EXPECT_EQ("", VirtualRow(y));
+                EXPECT_EQ(0u, VirtualRow(y - 1).find("line " + std::to_string(lines) + " of ours"));
+                if (lines < 12) {
+                    EXPECT_EQ("user line 3", VirtualRow(y - lines - 2));
+                }
+                StopVirtualTerminal();
+            }
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// A virtual terminal behind the Unix byte seam.
+#include "vterm_glass.h"
+
+#include <cstdio>
+#include <vterm.h>
+#include "console/console.h"
+#include "console/cp437.h"
+#include "fakes/fake_terminal.h"
+#include "platform/unix/terminal.h"
+
+std::vector<std::string> VirtualScrollback;
+
+namespace {
+
+VTerm* Vt = nullptr;
+VTermScreen* VtScreen = nullptr;
+
+std::string Utf8(uint32_t u)
+{
+    std::string s;
+    if (u < 0x80) {
+        s += static_cast<char>(u);
+    } else if (u < 0x800) {
+        s += static_cast<char>(0xc0 | (u >> 6));
+        s += static_cast<char>(0x80 | (u & 0x3f));
+    } else {
+        s += static_cast<char>(0xe0 | (u >> 12));
+        s += static_cast<char>(0x80 | ((u >> 6) & 0x3f));
+        s += static_cast<char>(0x80 | (u & 0x3f));
+    }
+    return s;
+}
+
+std::string CellsText(const VTermScreenCell* cells, int count)
+{
+    std::string s;
+    for (int x = 0; x < count; ++x) s += Utf8(cells[x].chars[0] == 0 ? ' ' : cells[x].chars[0]);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+int PushLine(int cols, const VTermScreenCell* cells, void*)
+{
+    VirtualScrollback.push_back(CellsText(cells, cols));
+    return 1;
+}
+
+const VTermScreenCallbacks kCallbacks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, PushLine, nullptr};
+
+// The terminal's answers (to the cursor query) come back as typed bytes.
+void Answer(const char* bytes, size_t count, void*)
+{
+    FakeTerminal.Typed.append(bytes, count);
+}
+
+int VirtualWrite(const char* bytes, size_t count)
+{
+    FakeTerminal.Sent.append(bytes, count);
+    vterm_input_write(Vt, bytes, count);
+    return 0;
+}
+
+int VirtualSize(int* rows, int* columns)
+{
+    vterm_get_size(Vt, rows, columns);
+    return 0;
+}
+
+VTermScreenCell CellAt(int x, int y)
+{
+    VTermScreenCell cell;
+    VTermPos pos = {y - 1, x - 1};
+    vterm_screen_get_cell(VtScreen, pos, &cell);
+    return cell;
+}
+
+// PC colour c as the terminal's colour number, or -1 for its own default.
+const int kAnsiFromPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+int AnsiColour(uint8_t c)
+{
+    if (c == kDefaultColour) return -1;
+    return kAnsiFromPc[c & 7] + (c >= 8 ? 8 : 0);
+}
+
+int ShownColour(const VTermColor& c, bool foreground)
+{
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+    if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+    return -2;
+}
+
+std::string Describe(int x, int y, const char* what, int want, int got)
+{
+    char text[120];
+    std::snprintf(text, sizeof text, "cell %d,%d: %s %d expected, %d shown", x, y, what, want, got);
+    return text;
+}
+
+}  // namespace
+
+void UseVirtualTerminal(int rows, int columns)
+{
+    UseFakeTerminal(true);
+    VirtualScrollback.clear();
+    Vt = vterm_new(rows, columns);
+    vterm_set_utf8(Vt, 1);
+    vterm_output_set_callback(Vt, Answer, nullptr);
+    VtScreen = vterm_obtain_screen(Vt);
+    vterm_screen_set_callbacks(VtScreen, &kCallbacks, nullptr);
+    vterm_screen_reset(VtScreen, 1);
+    Terminal.Write = VirtualWrite;
+    Terminal.Size = VirtualSize;
+}
+
+void StopVirtualTerminal()
+{
+    if (Vt != nullptr) vterm_free(Vt);
+    Vt = nullptr;
+    UseSystemTerminal();
+}
+
+void FeedVirtualTerminal(const std::string& bytes)
+{
+    vterm_input_write(Vt, bytes.data(), bytes.size());
+}
+
+void ResizeVirtualTerminal(int rows, int columns)
+{
+    vterm_set_size(Vt, rows, columns);
+    RedrawRequested = 1;
+}
+
+std::string VirtualRow(int y)
+{
+    int rows, columns;
+    vterm_get_size(Vt, &rows, &columns);
+    std::vector<VTermScreenCell> cells;
+    for (int x = 1; x <= columns; ++x) cells.push_back(CellAt(x, y));
+    return CellsText(cells.data(), columns);
+}
+
+void VirtualCursor(int* x, int* y)
+{
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(Vt), &pos);
+    *x = pos.col + 1;
+    *y = pos.row + 1;
+}
+
+std::string GlassMismatch()
+{
+    int rows, columns;
+    vterm_get_size(Vt, &rows, &columns);
+    const bool full = Marks.FullScreen;
+    for (int y = 1; y <= rows; ++y)
+        for (int x = 1; x <= columns; ++x) {
+            VTermScreenCell shown = CellAt(x, y);
+            uint32_t shown_char = shown.chars[0] == 0 ? ' ' : shown.chars[0];
+            if (x > kScreenColumns || y > kScreenRows) {
+                if (!full) continue;
+                if (shown_char != ' ') return Describe(x, y, "outside 80x25: code point", ' ', static_cast<int>(shown_char));
+                if (ShownColour(shown.bg, false) != -1) return Describe(x, y, "outside 80x25: background", -1, ShownColour(shown.bg, false));
+                continue;
+            }
+            if (!full && !Marks.Drawn[y - 1][x - 1]) continue;
+            const Cell& cell = Screen[y - 1][x - 1];
+            CellColours want = cell.Colours;
+            if (full) {
+                if (want.Foreground == kDefaultColour) want.Foreground = 7;
+                if (want.Background == kDefaultColour) want.Background = 0;
+            } else if (want.Foreground == 7 && want.Background == 0 && !want.Blink) {
+                want.Foreground = want.Background = kDefaultColour;
+            }
+            uint32_t want_char = GlyphCodePoint(cell.Char);
+            if (want_char != shown_char) return Describe(x, y, "code point", static_cast<int>(want_char), static_cast<int>(shown_char));
+            if (AnsiColour(want.Background) != ShownColour(shown.bg, false))
+                return Describe(x, y, "background", AnsiColour(want.Background), ShownColour(shown.bg, false));
+            if (want_char == ' ') continue;   // a blank's foreground does not show
+            if (AnsiColour(want.Foreground) != ShownColour(shown.fg, true))
+                return Describe(x, y, "foreground", AnsiColour(want.Foreground), ShownColour(shown.fg, true));
+            if (want.Blink != (shown.attrs.blink != 0)) return Describe(x, y, "blink", want.Blink, shown.attrs.blink);
+        }
+    if (full) {
+        int x, y;
+        VirtualCursor(&x, &y);
+        int want_x = Console.CursorX < columns ? Console.CursorX : columns;
+        int want_y = Console.CursorY < rows ? Console.CursorY : rows;
+        if (x != want_x || y != want_y) return Describe(want_x, want_y, "cursor row", want_y, y);
+    }
+    return "";
+}

@@ -1,0 +1,29 @@
+// A virtual terminal behind the Unix byte seam: every byte the back end sends
+// goes into libvterm, which also answers the cursor-position query; its cells
+// are then held against display memory as a person would see them.
+#pragma once
+#include <string>
+#include <vector>
+
+/// Lines the virtual terminal pushed into its scrollback, oldest first.
+extern std::vector<std::string> VirtualScrollback;
+
+/// A rows x columns virtual terminal behind the byte seam (the fake
+/// terminal's keys and size included), the console reset.
+void UseVirtualTerminal(int rows, int columns);
+/// Frees the virtual terminal and puts the real terminal back.
+void StopVirtualTerminal();
+/// Bytes shown before the program starts (the user's own lines), not sent by it.
+void FeedVirtualTerminal(const std::string& bytes);
+/// The terminal takes a new size and tells the back end so.
+void ResizeVirtualTerminal(int rows, int columns);
+/// Row y (1-based) of the virtual terminal as text, trailing blanks cut.
+std::string VirtualRow(int y);
+/// The virtual terminal's cursor, 1-based.
+void VirtualCursor(int* x, int* y);
+/// Empty when the virtual terminal shows display memory: with a full screen
+/// up every cell within 80x25 in its PC colours (the start-up colours as
+/// light grey on black), the cursor where the model's stands and nothing
+/// outside 80x25; otherwise every cell we wrote, the PC's normal colours as
+/// the terminal's own. Else the first difference, described.
+std::string GlassMismatch();
