@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 build=build/fuzz
-targets=(report_path_fuzzer command_line_fuzzer)
+targets=(report_path_fuzzer command_line_fuzzer console_fuzzer key_decoder_fuzzer)
 
 cmake --preset fuzz ${SESRV_WERROR:+-DSESRV_WERROR=$SESRV_WERROR}
 cmake --build --preset fuzz --target "${targets[@]}"

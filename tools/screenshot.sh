@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
 # Takes the picture of the search screen for the README: runs sesrv on the
 # sample log in an 80x25 tmux pane, captures the screen with its colours and
-# draws it, cell by cell in the PC text colours, into a PNG.
+# draws it, cell by cell in the PC text colours, into a PNG. With --light the
+# pane's own colours are black on white, as in a light terminal theme.
 #
-#   tools/screenshot.sh [PATH-TO-SESRV [OUTPUT.png]]
+#   tools/screenshot.sh [--light] [PATH-TO-SESRV [OUTPUT.png]]
 #
-# Defaults: build/release/sesrv and docs/screen.png. Needs the Debian packages
-# tmux, imagemagick, fonts-dejavu-core and python3.
+# Defaults: build/release/sesrv and docs/screen.png (docs/screen-light.png
+# with --light). Needs the Debian packages tmux, imagemagick,
+# fonts-dejavu-core and python3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+theme=dark
+if [ "${1:-}" = --light ]; then
+    theme=light
+    shift
+fi
 sesrv=$(realpath "${1:-build/release/sesrv}")
-output=${2:-docs/screen.png}
+default_output=docs/screen.png
+[ "$theme" = light ] && default_output=docs/screen-light.png
+output=${2:-$default_output}
 
 [ -x "$sesrv" ] || { echo "no program at $sesrv: build it first" >&2; exit 1; }
 convert -version 2>/dev/null | grep -q ImageMagick ||
@@ -28,31 +37,33 @@ trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 cp examples/ACTIVITY.LOG "$work/"
 
 # The March 1988 window; the first card is on the screen once the prompt shows.
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$work" \
-    "$(printf '%q ' "$sesrv" -F 03/01/88 -T 04/01/88); sleep 30"
+tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$work" "$(printf '%q ' "$sesrv" -F 03/01/88 -T 04/01/88); sleep 30"
+[ "$theme" = light ] && tmux -L "$socket" set-option -g window-style 'bg=white,fg=black'
 for _ in $(seq 50); do
     tmux -L "$socket" capture-pane -p | grep -q 'PRESS ANY KEY' && break
     sleep 0.1
 done
 tmux -L "$socket" capture-pane -p | grep -q 'PRESS ANY KEY' ||
     { echo "sesrv never showed a card" >&2; exit 1; }
-tmux -L "$socket" capture-pane -p -e > "$work/screen.ans"
+# -N keeps each row's trailing blanks, which carry colours too.
+tmux -L "$socket" capture-pane -p -e -N > "$work/screen.ans"
 tmux -L "$socket" send-keys q
 
 # The capture, drawn as ImageMagick vector graphics: one rectangle for each run
 # of cells on one background, one text for each glyph.
-python3 - "$work/screen.ans" "$font" > "$work/screen.mvg" <<'PYTHON'
+python3 - "$work/screen.ans" "$font" "$theme" > "$work/screen.mvg" <<'PYTHON'
 import re
 import sys
 
-capture, font = sys.argv[1], sys.argv[2]
+capture, font, theme = sys.argv[1], sys.argv[2], sys.argv[3]
 COLUMNS, ROWS = 80, 25
 CELL_W, CELL_H, POINTS, BASELINE = 12, 23, 20, 18.2
 MARGIN = 12
 # The 16 PC text colours, in the terminal's order (red before blue).
 PALETTE = ["#000000", "#aa0000", "#00aa00", "#aa5500", "#0000aa", "#aa00aa", "#00aaaa", "#aaaaaa",
            "#555555", "#ff5555", "#55ff55", "#ffff55", "#5555ff", "#ff55ff", "#55ffff", "#ffffff"]
-DEFAULT_FG, DEFAULT_BG = 7, 0
+# The pane's own colours: light grey on black, or black on white.
+DEFAULT_FG, DEFAULT_BG = (7, 0) if theme == "dark" else (0, 15)
 
 
 def cube(n):

@@ -134,8 +134,8 @@ int ShownColumns()
     return Glass.Columns < kScreenColumns ? Glass.Columns : kScreenColumns;
 }
 
-// The start of the row below the lowest row that shows our output; at the
-// terminal's bottom a line feed makes that row. The prompt that follows
+// The start of the row below the lowest row that shows our output (and
+// below the user's own lines); at the terminal's bottom an index makes it. The prompt that follows
 // gets a row of its own, in the terminal's own colours.
 void UpdateHandBack()
 {
@@ -156,7 +156,7 @@ void UpdateHandBack()
     };
     put("\x1b[0m");
     if (lowest > 0 && !Glass.ShellHasCursor) {
-        int row = lowest + 1;
+        int row = lowest + 1 > Glass.FreeRow ? lowest + 1 : Glass.FreeRow;
         put("\x1b[");
         put_number(row <= Glass.Rows ? row : Glass.Rows);
         put(";1H");
@@ -218,11 +218,19 @@ void HandleRedraw()
         ForgetGlass();
         return;
     }
-    // No full screen: what we wrote is part of the user's scrolling
-    // terminal now, under the shell's own lines; nothing is painted over.
+    // No full screen: after a stop what we wrote lies under the shell's own
+    // lines and nothing is painted over them; after a resize only the cells
+    // we wrote are painted again.
+    if (resumed) {
+        Glass.ShellHasCursor = true;
+    } else {
+        for (int y = 0; y < kScreenRows; ++y) {
+            Glass.Stale[y] = true;
+            for (int x = 0; x < kScreenColumns; ++x) Glass.Known[y][x] = false;
+        }
+    }
     Glass.ShownX = Glass.ShownY = 0;
     Glass.ShownColoursKnown = false;
-    if (resumed) Glass.ShellHasCursor = true;
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ struct GlassState {
     bool AnchorToBottom = false;
     int  AnchorFeeds = 0;
     int  ContentRows = 0;       // top rows holding the user's earlier text
+    int  FreeRow = 1;           // the first row below the user's text at the start
     bool Painted = false;       // the full screen has taken the terminal over
     bool ShellHasCursor = false;  // resumed with no full screen: the shell left the cursor on a fresh line
 };

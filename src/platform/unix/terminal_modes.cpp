@@ -315,6 +315,7 @@ DeviceStart TakeOverGlass(bool can_ask)
     if (column > kScreenColumns) column = kScreenColumns;
     start.Column = column;
     start.Row = row;
+    Glass.FreeRow = row + (column > 1 ? 1 : 0);
     Glass.ShownX = 0;   // send the cursor once
     Glass.ShownY = 0;
     return start;
