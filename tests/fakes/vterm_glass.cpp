@@ -2,6 +2,7 @@
 #include "vterm_glass.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vterm.h>
 #include "console/console.h"
 #include "console/cp437.h"
@@ -45,7 +46,36 @@ int PushLine(int cols, const VTermScreenCell* cells, void*)
     return 1;
 }
 
-const VTermScreenCallbacks kCallbacks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, PushLine, nullptr};
+// Rows the terminal changed since the last look, and display memory as it
+// was then: a row neither touched is as it was, and need not be read again.
+std::vector<bool> Damaged;
+bool LookedBefore = false;
+bool LastFullScreen = false;
+int LastRows = 0, LastColumns = 0;
+Cell LastScreen[kScreenRows][kScreenColumns];
+bool LastDrawn[kScreenRows][kScreenColumns];
+
+int Damage(VTermRect rect, void*)
+{
+    for (int y = rect.start_row; y < rect.end_row; ++y)
+        if (y >= 0 && y < static_cast<int>(Damaged.size())) Damaged[y] = true;
+    return 1;
+}
+
+bool SameCell(const Cell& a, const Cell& b)
+{
+    return a.Char == b.Char && a.Colours.Foreground == b.Colours.Foreground &&
+           a.Colours.Background == b.Colours.Background && a.Colours.Blink == b.Colours.Blink;
+}
+
+bool ModelRowChanged(int y)
+{
+    for (int x = 0; x < kScreenColumns; ++x)
+        if (!SameCell(Screen[y][x], LastScreen[y][x]) || Marks.Drawn[y][x] != LastDrawn[y][x]) return true;
+    return false;
+}
+
+const VTermScreenCallbacks kCallbacks = {Damage, nullptr, nullptr, nullptr, nullptr, nullptr, PushLine, nullptr};
 
 // The terminal's answers (to the cursor query) come back as typed bytes.
 void Answer(const char* bytes, size_t count, void*)
@@ -108,6 +138,8 @@ void UseVirtualTerminal(int rows, int columns)
     VtScreen = vterm_obtain_screen(Vt);
     vterm_screen_set_callbacks(VtScreen, &kCallbacks, nullptr);
     vterm_screen_reset(VtScreen, 1);
+    Damaged.assign(static_cast<size_t>(rows), true);
+    LookedBefore = false;
     Terminal.Write = VirtualWrite;
     Terminal.Size = VirtualSize;
 }
@@ -127,6 +159,7 @@ void FeedVirtualTerminal(const std::string& bytes)
 void ResizeVirtualTerminal(int rows, int columns)
 {
     vterm_set_size(Vt, rows, columns);
+    Damaged.assign(static_cast<size_t>(rows), true);
     RedrawRequested = 1;
 }
 
@@ -152,7 +185,10 @@ std::string GlassMismatch()
     int rows, columns;
     vterm_get_size(Vt, &rows, &columns);
     const bool full = Marks.FullScreen;
-    for (int y = 1; y <= rows; ++y)
+    const bool all = !LookedBefore || full != LastFullScreen || rows != LastRows || columns != LastColumns;
+    for (int y = 1; y <= rows; ++y) {
+        bool damaged = y - 1 < static_cast<int>(Damaged.size()) && Damaged[y - 1];
+        if (!all && !damaged && (y > kScreenRows || !ModelRowChanged(y - 1))) continue;
         for (int x = 1; x <= columns; ++x) {
             VTermScreenCell shown = CellAt(x, y);
             uint32_t shown_char = shown.chars[0] == 0 ? ' ' : shown.chars[0];
@@ -180,6 +216,7 @@ std::string GlassMismatch()
                 return Describe(x, y, "foreground", AnsiColour(want.Foreground), ShownColour(shown.fg, true));
             if (want.Blink != (shown.attrs.blink != 0)) return Describe(x, y, "blink", want.Blink, shown.attrs.blink);
         }
+    }
     if (full) {
         int x, y;
         VirtualCursor(&x, &y);
@@ -187,5 +224,13 @@ std::string GlassMismatch()
         int want_y = Console.CursorY < rows ? Console.CursorY : rows;
         if (x != want_x || y != want_y) return Describe(want_x, want_y, "cursor row", want_y, y);
     }
+    // All matched: a later look starts from here.
+    Damaged.assign(Damaged.size(), false);
+    LookedBefore = true;
+    LastFullScreen = full;
+    LastRows = rows;
+    LastColumns = columns;
+    std::memcpy(LastScreen, Screen, sizeof Screen);
+    std::memcpy(LastDrawn, Marks.Drawn, sizeof LastDrawn);
     return "";
 }

@@ -1,6 +1,7 @@
 // Unix screen output: display memory sent as escape sequences (only the cells
-// that changed, in one write), or as a plain text stream when standard output
-// is no terminal.
+// that changed, in one write), the terminal taken over and handed back, or a
+// plain text stream (lines, or whole screens as pages) when standard output
+// takes no escapes.
 //
 // ---- Escape sequences ---- ---- Sending cells ---- ---- The plain stream ----
 #include "terminal.h"
@@ -140,9 +141,12 @@ int ShownColumns()
 void UpdateHandBack()
 {
     int lowest = 0;
-    for (int y = 0; y < ShownRows(); ++y)
+    for (int y = ShownRows(); y > 0 && lowest == 0; --y)
         for (int x = 0; x < ShownColumns(); ++x)
-            if (Glass.Known[y][x] && Visible(Glass.Shown[y][x])) lowest = y + 1;
+            if (Glass.Known[y - 1][x] && Visible(Glass.Shown[y - 1][x])) {
+                lowest = y;
+                break;
+            }
     int next = 1 - HandBackIndex;
     char* text = HandBack[next];
     size_t length = 0;
