@@ -34,6 +34,11 @@ void AppendNumber(int n)
     while (length > 0) AppendOut(&digits[--length], 1);
 }
 
+// Colours back to the terminal's own, and index: the cursor one row down,
+// scrolling (into the scrollback at the top) when it stands on the bottom row.
+const char kOwnColours[] = "\x1b[0m";
+const char kIndex[] = "\x1b" "D";
+
 // PC colours run blue-green-cyan-red; the terminal's run red-green-yellow-blue.
 const int kAnsiFromPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -158,13 +163,13 @@ void UpdateHandBack()
         while ((n /= 10) > 0);
         while (count > 0) text[length++] = digits[--count];
     };
-    put("\x1b[0m");
+    put(kOwnColours);
     if (lowest > 0 && !Glass.ShellHasCursor) {
         int row = lowest + 1 > Glass.FreeRow ? lowest + 1 : Glass.FreeRow;
         put("\x1b[");
         put_number(row <= Glass.Rows ? row : Glass.Rows);
         put(";1H");
-        if (row > Glass.Rows) put("\x1b" "D");   // index: a fresh row at the bottom
+        if (row > Glass.Rows) put(kIndex);   // a fresh row at the bottom
     }
     HandBackLength[next] = static_cast<sig_atomic_t>(length);
     HandBackIndex = next;
@@ -177,7 +182,7 @@ void AppendAnchor()
     if (!Glass.AnchorPending) return;
     Glass.AnchorPending = false;
     if (Glass.AnchorToBottom) AppendCursorTo(1, Glass.Rows);
-    for (int i = 0; i < Glass.AnchorFeeds; ++i) AppendOut("\x1b" "D", 2);
+    for (int i = 0; i < Glass.AnchorFeeds; ++i) AppendOut(kIndex, 2);
     Glass.ContentRows -= Glass.AnchorFeeds;   // those went up into the scrollback
     if (Glass.ContentRows < 0) Glass.ContentRows = 0;
 }
@@ -188,9 +193,9 @@ void AppendTakeOver()
 {
     Glass.Painted = true;
     Glass.AnchorPending = false;
-    AppendOut("\x1b[0m", 4);
+    AppendOut(kOwnColours, 4);
     AppendCursorTo(1, Glass.Rows);
-    for (int i = 0; i < Glass.ContentRows; ++i) AppendOut("\x1b" "D", 2);
+    for (int i = 0; i < Glass.ContentRows; ++i) AppendOut(kIndex, 2);
     Glass.ContentRows = 0;
     ForgetGlass();
 }
@@ -198,7 +203,7 @@ void AppendTakeOver()
 // Right of column 80 and below row 25 the terminal shows nothing of ours.
 void AppendClearOutside()
 {
-    AppendOut("\x1b[0m", 4);
+    AppendOut(kOwnColours, 4);
     if (Glass.Columns > kScreenColumns)
         for (int y = 1; y <= ShownRows(); ++y) {
             AppendCursorTo(kScreenColumns + 1, y);
@@ -349,10 +354,10 @@ void SendScrollUp(int top, int bottom)
             AppendOut("r", 1);
         }
         // The new row is blank in the terminal's colours until it is painted.
-        AppendOut("\x1b[0m", 4);
+        AppendOut(kOwnColours, 4);
         Glass.ShownColoursKnown = false;
         AppendCursorTo(1, glass_bottom);
-        AppendOut("\x1b" "D", 2);
+        AppendOut(kIndex, 2);
         if (!whole) AppendOut("\x1b[r", 3);   // margins off sends the cursor home
         int last = glass_bottom < kScreenRows ? glass_bottom : kScreenRows;
         for (int y = top; y < last; ++y)
