@@ -48,7 +48,8 @@ tmux_start_then ':' '[R.TXT]'
 tmux_wait_exit
 expect_eq "start on row 23: status" 0 "$STATUS"
 tmux_wait_rows 1 "$(shell_lines 3 22)"$'\n\n'"$BANNER"$'\n\n'"$NOTICE"$'\n'
-tmux_wait_cursor 1,24 "the cursor after a report started on row 23"
+# The shell's prompt goes on the row below the notice, not over it.
+tmux_wait_cursor 1,25 "the cursor after a report started on row 23"
 expect_eq "start on row 23: the history" "$(shell_lines 1 2)" "$(tmux_screen -S -2 -E -1)"
 
 # ---- Starting below row 25 of a tall terminal ----
@@ -61,7 +62,7 @@ tmux_wait_exit
 expect_eq "start on row 35 of 40: status" 0 "$STATUS"
 tmux_wait_rows 1 "$(shell_lines 15 34)"$'\n\n'"$BANNER"$'\n\n'"$NOTICE"$'\n'
 expect_eq "start on row 35 of 40: below row 25" "" "$(tmux_screen | sed -n '26,$p' | tr -d ' \n')"
-tmux_wait_cursor 1,24 "the cursor after a report started on row 35 of 40"
+tmux_wait_cursor 1,25 "the cursor after a report started on row 35 of 40"
 PANE_ROWS=25 LINES_BEFORE=0
 
 # ---- A resize ----

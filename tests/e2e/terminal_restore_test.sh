@@ -84,24 +84,27 @@ expect_terminal_restored "Ctrl-Z and fg"
 
 # With standard output in a file and the keys from the terminal, a resume
 # (a bare SIGCONT, or Ctrl-Z and fg) puts the keyboard's modes back and
-# writes no escape sequence into the plain text.
+# writes no escape sequence into the plain text. Cards into a file wait for
+# no key, so the run waits on its report instead: a named pipe nobody reads
+# until the end.
 cat > "$WORK/to_file.sh" <<EOF
 #!/bin/sh
 echo \$\$ > '$WORK/pid'
 exec '$SESRV' "\$@" > '$WORK/out.txt'
 EOF
 chmod +x "$WORK/to_file.sh"
+mkfifo "$WORK/run/WAIT.RPT"
 tmux_shell
-tmux_type "stty -g > $WORK/stty.before; $(printf '%q ' "$WORK/to_file.sh" "${ARGS[@]}")"
-for i in $(seq 100); do grep -qF "$PROMPT" "$WORK/out.txt" 2>/dev/null && break; sleep 0.1; done
-grep -qF "$PROMPT" "$WORK/out.txt" || fail "plain output: no card written"
+tmux_type "stty -g > $WORK/stty.before; $(printf '%q ' "$WORK/to_file.sh" "${ARGS[@]}" '[WAIT.RPT]')"
+for i in $(seq 100); do grep -qF "Sending output to FILE" "$WORK/out.txt" 2>/dev/null && break; sleep 0.1; done
+grep -qF "Sending output to FILE" "$WORK/out.txt" || fail "plain output: no notice written"
 kill -CONT "$(tmux_pid)"
 sleep 0.3
 tmux_keys C-z
 tmux_wait_for "Stopped"
 tmux_type "fg; s=\$?; stty -g > $WORK/stty.after; echo \$s > $WORK/status"
 sleep 0.3
-tmux_keys q
+cat "$WORK/run/WAIT.RPT" > /dev/null
 tmux_wait_exit
 expect_eq "plain output, resumed: status" 0 "$STATUS"
 expect_eq "plain output, resumed: terminal modes" "$(cat "$WORK/stty.before")" "$(cat "$WORK/stty.after" 2>/dev/null)"
