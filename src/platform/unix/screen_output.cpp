@@ -368,8 +368,10 @@ void SendScrollUp(int top, int bottom)
         Glass.ShownX = Glass.ShownY = 0;
     }
     SendOutput();
+    // The glass's last row of the region now shows what it did not before;
+    // a region wholly below the terminal leaves the glass alone.
     int last = bottom < Glass.Rows ? bottom : Glass.Rows;
-    if (last >= 1 && last <= kScreenRows)
+    if (top <= Glass.Rows && last >= 1 && last <= kScreenRows)
         for (int x = 0; x < kScreenColumns; ++x) Glass.Known[last - 1][x] = false;
     UpdateHandBack();
 }
