@@ -16,6 +16,7 @@ namespace {
 
 int PendingScan = -1;   // scan code owed by the last key without a character
 bool PageOwed = false;  // plain stream: the screen changed since its last page
+int PagesSent = 0;
 
 Cell& CursorCell()
 {
@@ -65,7 +66,7 @@ void WriteByte(uint8_t c, bool as_glyph)
         case 13: Console.CursorX = Console.WindowLeft; break;
         case 10:
             LineFeed();
-            if (!DeviceShowsCells()) SendStreamByte('\n');
+            if (!DeviceShowsCells() && !Marks.FullScreen) SendStreamByte('\n');
             break;
         case 8:
             if (Console.CursorX > Console.WindowLeft) --Console.CursorX;
@@ -79,7 +80,8 @@ void WriteByte(uint8_t c, bool as_glyph)
         Marks.Drawn[Console.CursorY - 1][Console.CursorX - 1] = true;
         Marks.RowChanged[Console.CursorY - 1] = true;
         PageOwed = true;
-        if (!DeviceShowsCells()) SendStreamByte(c);
+        // A full screen goes to a plain stream as pages, not byte by byte.
+        if (!DeviceShowsCells() && !Marks.FullScreen) SendStreamByte(c);
         if (++Console.CursorX > Console.WindowRight) {
             Console.CursorX = Console.WindowLeft;
             LineFeed();
@@ -132,7 +134,16 @@ void SendOwedPage()
 {
     if (DeviceShowsCells() || !Marks.FullScreen || !PageOwed) return;
     PageOwed = false;
-    SendStreamPage();
+    // The whole screen as 25 lines of text, trailing blanks cut; an empty
+    // line before every page but the first.
+    if (PagesSent++ > 0) SendStreamByte('\n');
+    for (const auto& row : Screen) {
+        int end = kScreenColumns;
+        while (end > 0 && row[end - 1].Char == ' ') --end;
+        for (int x = 0; x < end; ++x) SendStreamByte(row[x].Char);
+        SendStreamByte('\n');
+    }
+    SendStream();
 }
 
 }  // namespace
@@ -154,6 +165,7 @@ void ResetConsole()
     Marks = ScreenMarks{};
     PendingScan = -1;
     PageOwed = false;
+    PagesSent = 0;
     BreakRequested = 0;
     ResetDevice();
 }

@@ -41,8 +41,6 @@ void SendChanges();
 void SendStreamByte(uint8_t c);
 /// Plain stream: sends what it holds.
 void SendStream();
-/// Plain stream: the whole screen as a page of text, one line per row.
-void SendStreamPage();
 /// Rings the bell.
 void SendBell();
 /// Display memory's screen rows top..bottom (full width) moved up one row;

@@ -1,7 +1,6 @@
 // Unix screen output: display memory sent as escape sequences (only the cells
 // that changed, in one write), the terminal taken over and handed back, or a
-// plain text stream (lines, or whole screens as pages) when standard output
-// takes no escapes.
+// plain text stream when standard output takes no escapes.
 //
 // ---- Escape sequences ---- ---- Sending cells ---- ---- The plain stream ----
 #include "terminal.h"
@@ -19,7 +18,6 @@ char Out[1 << 17];
 size_t OutLength = 0;
 char Stream[4096];
 size_t StreamLength = 0;
-int PagesSent = 0;      // screen pages written to the plain stream
 // Two hand-back texts, so a signal handler always finds a whole one.
 char HandBack[2][40];
 volatile sig_atomic_t HandBackLength[2] = {0, 0};
@@ -99,7 +97,6 @@ void ResetScreenOutput()
 {
     OutLength = 0;
     StreamLength = 0;
-    PagesSent = 0;
     HandBackLength[0] = 0;
     HandBackLength[1] = 0;
 }
@@ -380,7 +377,6 @@ void SendScrollUp(int top, int bottom)
 
 void SendStreamByte(uint8_t c)
 {
-    if (Marks.FullScreen) return;   // the screen goes out as pages
     if (StreamLength + 3 > sizeof Stream) SendStream();
     if (c == '\n') {
         Stream[StreamLength++] = '\n';
@@ -394,23 +390,4 @@ void SendStream()
     size_t length = StreamLength;
     StreamLength = 0;
     CheckedWrite(Stream, length);
-}
-
-// The whole screen as 25 lines of text, trailing blanks cut; an empty line
-// before every page but the first.
-void SendStreamPage()
-{
-    SendStream();
-    if (PagesSent++ > 0) Stream[StreamLength++] = '\n';
-    for (int y = 0; y < kScreenRows; ++y) {
-        int end = kScreenColumns;
-        while (end > 0 && Screen[y][end - 1].Char == ' ') --end;
-        for (int x = 0; x < end; ++x) {
-            if (StreamLength + 3 > sizeof Stream) SendStream();
-            StreamLength += AppendGlyphUtf8(Screen[y][x].Char, Stream + StreamLength);
-        }
-        if (StreamLength + 1 > sizeof Stream) SendStream();
-        Stream[StreamLength++] = '\n';
-    }
-    SendStream();
 }
