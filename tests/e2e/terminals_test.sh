@@ -66,6 +66,8 @@ tmux_wait_exit
 # the row below the pane's row reading TEXT (trailing blanks not counted).
 prompt_below() {
     local what=$1 text=$2 row
+    # Typed only once the shell prompts again, so no key lands in the run.
+    wait_last_line '$' || return
     tmux_type "echo AFTER"
     tmux_wait_for "AFTER" || return
     row=$(tmux_screen | grep -nxF -- "$text" | tail -1 | cut -d: -f1)
