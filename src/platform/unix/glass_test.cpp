@@ -116,6 +116,24 @@ TEST_F(GlassTest, AFullScreenSurvivesResizes)
 // Lines written into the user's scrolling terminal, as the usage screen and
 // the report notice are: what we wrote shows, the user's lines above stay
 // (or went into the scrollback), and the prompt gets the row below.
+// With no full screen up a resize paints again only what we wrote: the
+// user's lines beside it stay.
+TEST_F(GlassTest, AResizeWithNoFullScreenPaintsOnlyOurLines)
+{
+    for (bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "-O D" : "-O T");
+        Start({25, 80}, 4, direct);
+        RunSteps({
+            [] { NewLine(); PutText("a line of ours"); InverseColours(); PutText(" NAME "); NormalColours(); NewLine(); },
+            [] { ResizeVirtualTerminal(25, 100); },
+            [] { ResizeVirtualTerminal(30, 100); },
+        });
+        for (int i = 1; i <= 4; ++i) EXPECT_EQ("user line " + std::to_string(i), VirtualRow(i));
+        EXPECT_EQ("a line of ours NAME", VirtualRow(6));
+        StopVirtualTerminal();
+    }
+}
+
 TEST_F(GlassTest, LinesInTheUsersTerminalShowAndLeaveThePromptARowOfItsOwn)
 {
     for (const Size& size : kSizes)
