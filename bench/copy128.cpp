@@ -19,8 +19,8 @@ int main(int argc, char** argv)
         return 1;
     }
     constexpr size_t kBlock = 128;
-    static char buffer[64 * 1024];
-    ssize_t got;
+    static char      buffer[64 * 1024];
+    ssize_t          got;
     while ((got = read(in, buffer, sizeof(buffer))) > 0) {
         for (ssize_t at = 0; at < got; at += kBlock) {
             size_t count = static_cast<size_t>(got - at) < kBlock ? static_cast<size_t>(got - at) : kBlock;

@@ -19,7 +19,7 @@ int main(int argc, char** argv)
         return 1;
     }
     static char buffer[64 * 1024];
-    ssize_t got;
+    ssize_t     got;
     while ((got = read(in, buffer, sizeof(buffer))) > 0) {
         if (write(out, buffer, static_cast<size_t>(got)) != got) {
             std::perror("copy64k: write");

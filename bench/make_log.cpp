@@ -37,17 +37,14 @@ uint64_t NextRandom()
 }
 
 // 0 .. n-1.
-uint32_t Below(uint32_t n)
-{
-    return static_cast<uint32_t>(((NextRandom() >> 32) * n) >> 32);
-}
+uint32_t Below(uint32_t n) { return static_cast<uint32_t>(((NextRandom() >> 32) * n) >> 32); }
 
 // ---- Output ----
 
 constexpr size_t kOutBlock = 1 << 20;
-char OutBuffer[kOutBlock + 4096];  // the slack holds the record being built
-size_t OutUsed = 0;
-FILE* Out = nullptr;
+char             OutBuffer[kOutBlock + 4096];  // the slack holds the record being built
+size_t           OutUsed = 0;
+FILE*            Out = nullptr;
 
 void FlushOut()
 {
@@ -64,10 +61,7 @@ void Put(std::string_view s)
     OutUsed += s.size();
 }
 
-void PutChar(char c)
-{
-    OutBuffer[OutUsed++] = c;
-}
+void PutChar(char c) { OutBuffer[OutUsed++] = c; }
 
 void PutTwoDigits(int v)
 {
@@ -92,10 +86,7 @@ struct Date {
 constexpr int kFirstYear = 1980;
 constexpr int kYears = 20;
 
-bool LeapYear(int y)
-{
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
+bool LeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 int DaysInMonth(int y, int m)
 {
@@ -130,17 +121,38 @@ void PutDateKey(const Date& d)
 // ---- Callers ----
 
 constexpr std::string_view kFirstNames[] = {
-    "JOHN", "MARY", "PETER", "SUSAN", "TOM", "LINDA", "DAVID", "KAREN", "MIKE", "LISA",
-    "JAMES", "NANCY", "ROBERT", "BETTY", "BILL", "DONNA", "STEVE", "CAROL", "FRANK", "SANDRA",
-    "GEORGE", "RUTH", "ED", "SHARON", "PAUL", "ALEXANDRA", "KEVIN", "LAURA", "GARY", "ANN",
+    "JOHN",   "MARY",  "PETER",  "SUSAN",  "TOM",  "LINDA",     "DAVID", "KAREN", "MIKE",  "LISA",
+    "JAMES",  "NANCY", "ROBERT", "BETTY",  "BILL", "DONNA",     "STEVE", "CAROL", "FRANK", "SANDRA",
+    "GEORGE", "RUTH",  "ED",     "SHARON", "PAUL", "ALEXANDRA", "KEVIN", "LAURA", "GARY",  "ANN",
 };
 constexpr std::string_view kLastNames[] = {
-    "SMITH", "JONES", "BROWN", "MILLER", "DAVIS", "WILSON", "MOORE", "TAYLOR", "CLARK",
-    "LEWIS", "WALKER", "HALL", "YOUNG", "KING", "WRIGHT", "HILL", "GREEN", "BAKER", "NELSON",
-    "CARTER", "O'BRIEN", "VAN DYKE", "CONSTANTINOPOLOUS", "MACGILLICUDDY-SMYTHE",
+    "SMITH",
+    "JONES",
+    "BROWN",
+    "MILLER",
+    "DAVIS",
+    "WILSON",
+    "MOORE",
+    "TAYLOR",
+    "CLARK",
+    "LEWIS",
+    "WALKER",
+    "HALL",
+    "YOUNG",
+    "KING",
+    "WRIGHT",
+    "HILL",
+    "GREEN",
+    "BAKER",
+    "NELSON",
+    "CARTER",
+    "O'BRIEN",
+    "VAN DYKE",
+    "CONSTANTINOPOLOUS",
+    "MACGILLICUDDY-SMYTHE",
 };
-constexpr size_t kFirstCount = sizeof(kFirstNames) / sizeof(kFirstNames[0]);
-constexpr size_t kLastCount = sizeof(kLastNames) / sizeof(kLastNames[0]);
+constexpr size_t   kFirstCount = sizeof(kFirstNames) / sizeof(kFirstNames[0]);
+constexpr size_t   kLastCount = sizeof(kLastNames) / sizeof(kLastNames[0]);
 constexpr uint32_t kCallers = 400;  // of the 720 combinations, the board's members
 
 // Caller 0 is the sysop; the others are first and last names, spread so that
@@ -186,8 +198,8 @@ uint32_t PickCaller()
 // ---- What callers do ----
 
 constexpr std::string_view kFiles[] = {
-    "GAMES.ARC", "PKZ110.EXE", "QMODEM.ZIP", "TETRIS.ARC", "NEWS.TXT", "DOOM1.ZIP",
-    "BBSLIST.TXT", "ANSI.COM", "SCAN89.ZIP", "FONTS.ARC",
+    "GAMES.ARC", "PKZ110.EXE",  "QMODEM.ZIP", "TETRIS.ARC", "NEWS.TXT",
+    "DOOM1.ZIP", "BBSLIST.TXT", "ANSI.COM",   "SCAN89.ZIP", "FONTS.ARC",
 };
 constexpr size_t kFileCount = sizeof(kFiles) / sizeof(kFiles[0]);
 
@@ -202,15 +214,28 @@ void PutActivityLine(uint32_t caller)
         Put(" messages");
         break;
     case 2:
-    case 3: Put("  Downloaded "); Put(kFiles[Below(kFileCount)]); break;
-    case 4: Put("  Uploaded "); Put(kFiles[Below(kFileCount)]); break;
+    case 3:
+        Put("  Downloaded ");
+        Put(kFiles[Below(kFileCount)]);
+        break;
+    case 4:
+        Put("  Uploaded ");
+        Put(kFiles[Below(kFileCount)]);
+        break;
     case 5: Put("  Paged the sysop"); break;
-    case 6: Put("  Left a message for "); PutCallerName(PickCaller()); break;
-    case 7: Put("  Posted in conference "); PutChar(static_cast<char>('1' + Below(9))); break;
+    case 6:
+        Put("  Left a message for ");
+        PutCallerName(PickCaller());
+        break;
+    case 7:
+        Put("  Posted in conference ");
+        PutChar(static_cast<char>('1' + Below(9)));
+        break;
     case 8: Put(Below(2) ? "  Time limit reached" : "  Dropped carrier"); break;
     default:
         // Now and then an upload description runs past the 80 columns a reader keeps.
-        Put("  Uploaded "); Put(kFiles[Below(kFileCount)]);
+        Put("  Uploaded ");
+        Put(kFiles[Below(kFileCount)]);
         if (Below(10) == 0) {
             Put(" - the latest version, with docs, sources and a sample configuration for ");
             PutCallerName(caller);
@@ -224,7 +249,7 @@ void PutActivityLine(uint32_t caller)
 
 struct Login {
     Date     When;
-    int      Minute;   // minute of the day, 0..1439
+    int      Minute;  // minute of the day, 0..1439
     uint32_t Caller;
 };
 
@@ -241,12 +266,13 @@ void PutRecord(const Login& login)
     if (local) {
         Put(" L");
     } else {
-        static constexpr std::string_view kSpeeds[] = { "03", "12", "12", "24", "24", "24", "96", "96", "14", "19" };
+        static constexpr std::string_view kSpeeds[] = { "03", "12", "12", "24", "24",
+                                                        "24", "96", "96", "14", "19" };
         Put(kSpeeds[Below(10)]);
     }
     PutChar(' ');
     uint32_t kind = Below(1000);
-    if (kind == 0) PutChar(' ');               // damaged: the BBS lost the kind
+    if (kind == 0) PutChar(' ');  // damaged: the BBS lost the kind
     else if (kind <= 60) PutChar('*');
     else if (kind <= 100 || (login.Caller == 0 && kind <= 400)) PutChar('+');
     else PutChar('-');
@@ -255,7 +281,7 @@ void PutRecord(const Login& login)
     PutLineEnd();
 
     // Logoff: a few minutes to an hour and a half later, maybe past midnight.
-    int minute = login.Minute + 1 + static_cast<int>(Below(90));
+    int  minute = login.Minute + 1 + static_cast<int>(Below(90));
     Date off = login.When;
     if (minute >= 1440 && off.Year == kFirstYear + kYears - 1 && off.Month == 12 && off.Day == 31)
         minute = 1439;  // the last caller of the century is cut off at midnight
@@ -313,9 +339,9 @@ int main(int argc, char** argv)
     // The day follows the share of the size written so far, so any size spans
     // the whole twenty years; within a day the logins follow one another.
     const uint64_t days = static_cast<uint64_t>(DaysInSpan());
-    uint64_t total = 0;
-    Login login = { { kFirstYear, 1, 1 }, 0, 0 };
-    uint64_t day_index = 0;
+    uint64_t       total = 0;
+    Login          login = { { kFirstYear, 1, 1 }, 0, 0 };
+    uint64_t       day_index = 0;
 
     Put("--- Activity log opened 01/01/80 ---");
     PutLineEnd();
@@ -331,7 +357,7 @@ int main(int argc, char** argv)
         // Where this day's share of the file has got to sets the clock.
         uint64_t day_start = (day_index * size + days - 1) / days;
         uint64_t day_end = ((day_index + 1) * size + days - 1) / days;
-        int minute = static_cast<int>((position - day_start) * 1440 / (day_end - day_start + 1));
+        int      minute = static_cast<int>((position - day_start) * 1440 / (day_end - day_start + 1));
         if (minute > login.Minute) login.Minute = minute < 1440 ? minute : 1439;
         login.Caller = PickCaller();
 

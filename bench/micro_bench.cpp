@@ -24,16 +24,20 @@ constexpr size_t kLogBytes = 8 << 20;
 std::string LogText;
 
 const char* const kNames[] = {
-    "SYSOP", "JOHN SMITH", "MARY JONES", "PETER VAN DYKE", "ALEXANDRA CONSTANTINOPOLOUS",
-    "TOM O'BRIEN", "LISA GREEN", "KAREN HILL", "ED KING", "STEVE MACGILLICUDDY-SMYTHE",
+    "SYSOP",       "JOHN SMITH", "MARY JONES", "PETER VAN DYKE", "ALEXANDRA CONSTANTINOPOLOUS",
+    "TOM O'BRIEN", "LISA GREEN", "KAREN HILL", "ED KING",        "STEVE MACGILLICUDDY-SMYTHE",
 };
 const char* const kActivities[] = {
-    "  Read 4 messages", "  Downloaded GAMES.ARC", "  Paged the sysop", "  Posted in conference 3",
+    "  Read 4 messages",
+    "  Downloaded GAMES.ARC",
+    "  Paged the sysop",
+    "  Posted in conference 3",
     "  Uploaded QMODEM.ZIP - the latest version, with docs, sources and a sample configuration",
-    "  Left a message for JOHN SMITH", "  Time limit reached",
+    "  Left a message for JOHN SMITH",
+    "  Time limit reached",
 };
 const char* const kSpeeds[] = { "03", "12", "24", "24", "96", " L", "14" };
-const char kKinds[] = "-+-*--+-";
+const char        kKinds[] = "-+-*--+-";
 
 uint32_t Random = 12345;
 uint32_t Below(uint32_t n)
@@ -51,8 +55,8 @@ std::string TwoDigits(uint32_t v)
 void MakeRecord(std::string& first, std::string& second)
 {
     std::string date = TwoDigits(80 + Below(20)) + TwoDigits(1 + Below(12)) + TwoDigits(1 + Below(28));
-    first = std::string(Below(2) ? "Y " : "N ") + date + " " + TwoDigits(Below(24)) + TwoDigits(Below(60)) + " " +
-            kSpeeds[Below(7)] + " " + kKinds[Below(8)] + " " + kNames[Below(10)];
+    first = std::string(Below(2) ? "Y " : "N ") + date + " " + TwoDigits(Below(24)) + TwoDigits(Below(60)) +
+            " " + kSpeeds[Below(7)] + " " + kKinds[Below(8)] + " " + kNames[Below(10)];
     second = "  " + date + " " + TwoDigits(Below(24)) + TwoDigits(Below(60));
 }
 
@@ -78,10 +82,7 @@ void UseInMemoryFiles()
     UseFakeTerminal(false);
 }
 
-size_t LineCount()
-{
-    return static_cast<size_t>(std::count(LogText.begin(), LogText.end(), '\r'));
-}
+size_t LineCount() { return static_cast<size_t>(std::count(LogText.begin(), LogText.end(), '\r')); }
 
 // ---- Reading ----
 
@@ -153,8 +154,8 @@ BENCHMARK(BM_ReadNextSelectedRecord)->Arg(0)->Arg(1)->Arg(2);
 // ---- Decoding and writing ----
 
 constexpr size_t kRecordPairs = 256;
-KeptLine Firsts[kRecordPairs];
-KeptLine Seconds[kRecordPairs];
+KeptLine         Firsts[kRecordPairs];
+KeptLine         Seconds[kRecordPairs];
 
 void MakeRecordPairs()
 {
@@ -170,7 +171,7 @@ void BM_DecodeRecord(benchmark::State& state)
 {
     MakeRecordPairs();
     const TextVocabulary vocabulary = state.range(0) ? TextVocabulary::Screen : TextVocabulary::Report;
-    size_t i = 0;
+    size_t               i = 0;
     for (auto _ : state) {
         DecodeRecord(Firsts[i], Seconds[i], vocabulary);
         benchmark::DoNotOptimize(Texts);
@@ -188,7 +189,7 @@ void StartReportInMemory()
     ResetConsole();
     ResetActivityLog();
     ResetReport();
-    Settings = SearchSettings{};
+    Settings = SearchSettings {};
     Store(Settings.ReportName, "BENCH.RPT");
     Store(Settings.FromDate, "**/**/**");
     Store(Settings.ToDate, "**/**/**");

@@ -30,10 +30,7 @@ void RequireText(const BoundedText<N>& t, const std::string& expected, const cha
 
 // ---- A plain reading ----
 
-bool IsSeparator(unsigned char b)
-{
-    return b <= 32 || b == 127;
-}
+bool IsSeparator(unsigned char b) { return b <= 32 || b == 127; }
 
 // The text from 1-based position i on, at most n bytes.
 std::string Slice(const std::string& t, int i, int n)
@@ -50,10 +47,7 @@ int Find(const std::string& marker, const std::string& t)
     return at == std::string::npos ? 0 : static_cast<int>(at + 1);
 }
 
-std::string Cut(const std::string& t, size_t n)
-{
-    return t.size() > n ? t.substr(0, n) : t;
-}
+std::string Cut(const std::string& t, size_t n) { return t.size() > n ? t.substr(0, n) : t; }
 
 // The joined line before it is cut to 200, and whether it had any word.
 std::string JoinedLine(const std::vector<std::string>& args, bool* any_word)
@@ -81,7 +75,7 @@ struct Expected {
 
 std::string DateAfter(const std::string& line, const char* marker)
 {
-    int p = Find(marker, line);
+    int         p = Find(marker, line);
     std::string date = Cut(Slice(line, p + 4, 8), 12);
     if (!date.empty() && date[0] == '@') date = kToday;
     if (p == 0) date = "**/**/**";
@@ -121,7 +115,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<std::string> args;
-    std::string current;
+    std::string              current;
     for (size_t i = 0; i < size; ++i) {
         if (data[i] == 0) {
             args.push_back(current);
@@ -137,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     JoinCommandLine(static_cast<int>(argv.size()), argv.data());
     ReadSettingsFromCommandLine();
 
-    bool any_word = false;
+    bool        any_word = false;
     std::string full = JoinedLine(args, &any_word);
     std::string line = any_word ? Cut(full, 200) : " -F **/**/** -T **/**/** -O D ";
     if (line.find('&') != std::string::npos) line = " -F @ -T **/**/** [DAILY.LOG] ";
@@ -151,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (char c : got)
         Require(!IsSeparator(static_cast<unsigned char>(c)) || c == ' ', "CommandLine has no control byte");
 
-    const Expected e = ExpectedSettings(line);
+    const Expected        e = ExpectedSettings(line);
     const SearchSettings& s = Settings;
     RequireText(s.FromDate, e.FromDate, "FromDate");
     RequireText(s.ToDate, e.ToDate, "ToDate");

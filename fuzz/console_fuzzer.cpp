@@ -18,12 +18,9 @@
 namespace {
 
 const uint8_t* Data;
-size_t Size, At;
+size_t         Size, At;
 
-uint8_t Next()
-{
-    return At < Size ? Data[At++] : 0;
-}
+uint8_t Next() { return At < Size ? Data[At++] : 0; }
 
 void Check(const char* what)
 {
@@ -36,8 +33,8 @@ void Check(const char* what)
 
 void Sizes(uint8_t b, int* rows, int* columns)
 {
-    static const int kRows[] = {25, 20, 40, 43, 24, 26, 1, 2, 60, 12};
-    static const int kColumns[] = {80, 60, 100, 132, 79, 81, 1, 2, 140, 40};
+    static const int kRows[] = { 25, 20, 40, 43, 24, 26, 1, 2, 60, 12 };
+    static const int kColumns[] = { 80, 60, 100, 132, 79, 81, 1, 2, 140, 40 };
     *rows = kRows[b % 10];
     *columns = kColumns[(b / 10) % 10];
 }
@@ -54,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     UseVirtualTerminal(rows, columns);
     int user_lines = Next() % (rows + 1);
     for (int i = 0; i < user_lines; ++i) FeedVirtualTerminal("earlier line\r\n");
-    uint8_t flags = Next();
+    uint8_t     flags = Next();
     DeviceStart start = TakeOverGlass(true);
     Console.CursorX = start.Column;
     Console.CursorY = start.Row;
@@ -74,13 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 2: ClearWindow(); break;
         case 3:
         case 4: {
-            char text[64];
+            char   text[64];
             size_t n = Next() % sizeof text;
             for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>(Next());
-            if (kind % 14 == 3)
-                PutText(text, n);
-            else
-                PutGlyphs(text, n);
+            if (kind % 14 == 3) PutText(text, n);
+            else PutGlyphs(text, n);
             break;
         }
         case 5: SetForeground(Next() % 32); break;
@@ -110,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (holding) Check("the end");
     // The hand-back leaves the cursor at the start of a blank row.
     const char* bytes;
-    size_t count = HandBackBytes(&bytes);
+    size_t      count = HandBackBytes(&bytes);
     FeedVirtualTerminal(std::string(bytes, count));
     int x, y;
     VirtualCursor(&x, &y);

@@ -22,21 +22,41 @@
 
 namespace {
 
-struct KeyToken { const char* Bytes; int Code; int Scan; };
+struct KeyToken {
+    const char* Bytes;
+    int         Code;
+    int         Scan;
+};
 
 const KeyToken kKeys[] = {
-    {"q", 'q', 0}, {"R", 'R', 0}, {"[", '[', 0}, {";", ';', 0}, {"1", '1', 0}, {"\r", 13, 0},
-    {"\x7f", 8, 0}, {"\x1b[A", 0, 72}, {"\x1bOB", 0, 80}, {"\x1b[6~", 0, 81}, {"\x1b[1;5D", 0, 115},
-    {"\x1bOP", 0, 59}, {"\x1bOR", 0, 61}, {"\x1b[[A", 0, 59}, {"\x1b[21;3~", 0, 113}, {"\x1b[Z", 0, 15},
-    {"\x1bq", 0, 16}, {"\xc3\xa9", 130, 0}, {"\xe2\x82\xac", '?', 0}, {"\x1b", 27, 0},
+    { "q", 'q', 0 },
+    { "R", 'R', 0 },
+    { "[", '[', 0 },
+    { ";", ';', 0 },
+    { "1", '1', 0 },
+    { "\r", 13, 0 },
+    { "\x7f", 8, 0 },
+    { "\x1b[A", 0, 72 },
+    { "\x1bOB", 0, 80 },
+    { "\x1b[6~", 0, 81 },
+    { "\x1b[1;5D", 0, 115 },
+    { "\x1bOP", 0, 59 },
+    { "\x1bOR", 0, 61 },
+    { "\x1b[[A", 0, 59 },
+    { "\x1b[21;3~", 0, 113 },
+    { "\x1b[Z", 0, 15 },
+    { "\x1bq", 0, 16 },
+    { "\xc3\xa9", 130, 0 },
+    { "\xe2\x82\xac", '?', 0 },
+    { "\x1b", 27, 0 },
 };
 constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
 // Typed bytes, and the gaps in time between some of them: a read with a
 // timeout at a gap always ends without a byte, one without waits it out.
-std::string Stream;
+std::string       Stream;
 std::vector<bool> GapBefore;
-size_t Served = 0;
+size_t            Served = 0;
 
 int FuzzReadByte(unsigned char* out, int timeout_ms)
 {
@@ -46,15 +66,9 @@ int FuzzReadByte(unsigned char* out, int timeout_ms)
     return 0;
 }
 
-int NoWrite(const char*, size_t)
-{
-    return 0;
-}
+int NoWrite(const char*, size_t) { return 0; }
 
-std::string Number(uint8_t b)
-{
-    return std::to_string(1 + b % 200);
-}
+std::string Number(uint8_t b) { return std::to_string(1 + b % 200); }
 
 [[noreturn]] void Fail(const char* what, size_t at)
 {
@@ -75,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<size_t> gaps;
     Served = 0;
     std::vector<KeyToken> typed;
-    const bool raw = (mode & 1) != 0;
+    const bool            raw = (mode & 1) != 0;
     if (raw) {
         Stream.assign(reinterpret_cast<const char*>(data + 1), size - 1);
     } else {
@@ -91,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 uint8_t r = i + 1 < size ? data[++i] : 0, c = i + 1 < size ? data[++i] : 0;
                 Stream += "\x1b[" + Number(r) + ";" + Number(c) + "R";
             } else {
-                static const char* const kColours[] = {"0000/0000/0000", "ffff/ffff/ffff", "1e1e/1e1e/2e2e"};
+                static const char* const kColours[] = { "0000/0000/0000", "ffff/ffff/ffff",
+                                                        "1e1e/1e1e/2e2e" };
                 Stream += std::string("\x1b]11;rgb:") + kColours[b % 3] + (b % 2 ? "\a" : "\x1b\\");
             }
         }

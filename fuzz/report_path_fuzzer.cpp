@@ -67,16 +67,18 @@ void RequireOwnSequencesOnly(const std::string& out)
             }
             Require(out[i + 1] == '[', "ESC not followed by [ or D");
             size_t j = i + 2;
-            bool private_marker = j < out.size() && out[j] == '?';
+            bool   private_marker = j < out.size() && out[j] == '?';
             if (private_marker) ++j;
             while (j < out.size() && ((out[j] >= '0' && out[j] <= '9') || out[j] == ';')) ++j;
             Require(j < out.size(), "unfinished escape sequence");
             std::string sequence = out.substr(i, j + 1 - i);
-            char final_byte = out[j];
+            char        final_byte = out[j];
             if (private_marker)
-                Require(sequence == "\x1b[?25l" || sequence == "\x1b[?25h", "foreign private sequence", sequence.substr(1));
+                Require(sequence == "\x1b[?25l" || sequence == "\x1b[?25h", "foreign private sequence",
+                        sequence.substr(1));
             else
-                Require(std::strchr("HmrnJK", final_byte) != nullptr, "foreign escape sequence", sequence.substr(1));
+                Require(std::strchr("HmrnJK", final_byte) != nullptr, "foreign escape sequence",
+                        sequence.substr(1));
             i = j + 1;
             continue;
         }
@@ -118,7 +120,7 @@ int HourValue(const std::string& s)
     if (i == s.size()) return 0;
     int value = 0;
     for (; i < s.size(); ++i) {
-        int d = -1;
+        int  d = -1;
         char c = s[i];
         if (c >= '0' && c <= '9') d = c - '0';
         else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
@@ -133,7 +135,7 @@ int HourValue(const std::string& s)
 std::string TimeText(const std::string& hhmm)
 {
     std::string clock = Slice(hhmm, 1, 2) + ":" + Slice(hhmm, 3, 2);
-    int hour = HourValue(Slice(clock, 1, 2));
+    int         hour = HourValue(Slice(clock, 1, 2));
     std::string am_pm;
     if (hour < 12) am_pm = " am ";
     if (hour > 12) {
@@ -150,27 +152,27 @@ std::string TimeText(const std::string& hhmm)
     return hour_text + Slice(clock, 3, 3) + am_pm;
 }
 
-std::string Cut(const std::string& t, size_t n)
-{
-    return t.size() > n ? t.substr(0, n) : t;
-}
+std::string Cut(const std::string& t, size_t n) { return t.size() > n ? t.substr(0, n) : t; }
 
 // The whole report a plain reading gives for this log and these settings.
 std::string ExpectedReport(const std::string& bytes)
 {
     const SearchSettings& s = Settings;
-    std::string report = " Fields to Use Search Routine : \r\n";
+    std::string           report = " Fields to Use Search Routine : \r\n";
     report += " From      : " + AsString(s.FromDate) + "\r\n";
     report += " To        : " + AsString(s.ToDate) + "\r\n";
     report += " User Name : " + AsString(s.UserName) + "\r\n";
     report += std::string(42, '-') + "\r\n";
 
     const std::string log = bytes.substr(0, bytes.find('\x1a'));
-    size_t pos = 0;
-    auto line_end = [&] { size_t e = log.find('\r', pos); return e == std::string::npos ? log.size() : e; };
+    size_t            pos = 0;
+    auto              line_end = [&] {
+        size_t e = log.find('\r', pos);
+        return e == std::string::npos ? log.size() : e;
+    };
     std::string kind;
     while (pos < log.size()) {
-        size_t end = line_end();
+        size_t      end = line_end();
         std::string line = Cut(log.substr(pos, end - pos), 80);
         pos = end;
         if (pos < log.size()) {
@@ -206,10 +208,7 @@ std::string ExpectedReport(const std::string& bytes)
 
 // ---- Fakes ----
 
-int NoKeyboard(unsigned char*, int)
-{
-    return kNoKeyboard;
-}
+int NoKeyboard(unsigned char*, int) { return kNoKeyboard; }
 
 }  // namespace
 
@@ -226,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* bytes = reinterpret_cast<const char*>(data);
     const void* nul = std::memchr(data, 0, size);
     std::string arguments, log;
-    uint8_t options = 0, start_row = 0;
+    uint8_t     options = 0, start_row = 0;
     if (nul != nullptr) {
         size_t at = static_cast<size_t>(static_cast<const uint8_t*>(nul) - data);
         arguments.assign(bytes, at);
@@ -237,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         log.assign(bytes, size);
     }
-    const bool on_terminal = (options & 1) != 0;
+    const bool   on_terminal = (options & 1) != 0;
     const size_t k = options >> 1;
     UseFakeFiles();
     FakeFiles.Disk["ACTIVITY.LOG"] = log;
@@ -267,26 +266,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FlushScreen();
 
     const std::string name = AsString(Settings.ReportName);
-    Require(FakeFiles.Opened == std::vector<std::string>{ "ACTIVITY.LOG" }, "opened a file other than the log");
-    Require(FakeFiles.Created == std::vector<std::string>{ name }, "report created under another name or twice");
+    Require(FakeFiles.Opened == std::vector<std::string> { "ACTIVITY.LOG" },
+            "opened a file other than the log");
+    Require(FakeFiles.Created == std::vector<std::string> { name },
+            "report created under another name or twice");
     Require(FakeFiles.Closed.size() == 2, "the log or the report left open");
     // Whole 128-byte blocks, many at a time on a regular file and one at a
     // time elsewhere; only the last write ends in a shorter block.
     const size_t most = FakeFiles.NotRegular ? 128 : 64 * 1024;
     for (size_t i = 0; i < FakeFiles.WriteCounts.size(); ++i) {
         size_t count = FakeFiles.WriteCounts[i];
-        Require(count > 0 && count <= most, "a report write is 1 to 64 KiB, or to 128 bytes off a regular file");
-        Require(count % 128 == 0 || i + 1 == FakeFiles.WriteCounts.size(), "a write after the last, shorter block");
+        Require(count > 0 && count <= most,
+                "a report write is 1 to 64 KiB, or to 128 bytes off a regular file");
+        Require(count % 128 == 0 || i + 1 == FakeFiles.WriteCounts.size(),
+                "a write after the last, shorter block");
     }
     const std::string& report = FakeFiles.Disk[name];
-    const std::string expected = ExpectedReport(log);
+    const std::string  expected = ExpectedReport(log);
     if (report != expected) {
         size_t at = 0;
         while (at < report.size() && at < expected.size() && report[at] == expected[at]) ++at;
         size_t from = at > 60 ? at - 60 : 0;
         Require(false, "report differs from the plain reading",
-                "at byte " + std::to_string(at) + ": got [" + report.substr(from, 120) +
-                    "] expected [" + expected.substr(from, 120) + "]");
+                "at byte " + std::to_string(at) + ": got [" + report.substr(from, 120) + "] expected [" +
+                    expected.substr(from, 120) + "]");
     }
 
     if (on_terminal) {
@@ -294,7 +297,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         const std::string notice = "\n" + std::string(kBanner) + "\n\n Sending output to FILE :  " +
                                    PlainGlyphs(AsString(Settings.ReportName)) + " \n\n";
-        Require(FakeTerminal.Sent == notice, "plain console output is the notice and the line end", FakeTerminal.Sent);
+        Require(FakeTerminal.Sent == notice, "plain console output is the notice and the line end",
+                FakeTerminal.Sent);
     }
     return 0;
 }

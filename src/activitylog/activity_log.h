@@ -5,27 +5,27 @@
 
 /// One record's raw fields, cut at fixed columns from its two kept lines.
 struct LogRecord {
-    BoundedText<2>  AnsiFlag;     // column 1: "Y" or "N"
-    BoundedText<10> LoginDate;    // columns 3-8, yymmdd
-    BoundedText<6>  LoginTime;    // columns 10-13, hhmm
-    BoundedText<2>  Speed;        // columns 15-16; " L" marks a local login
-    BoundedText<2>  Kind;         // column 18: "-", "+" or "*"
-    BoundedText<23> Name;         // columns 20-42
-    BoundedText<12> LogoffDate;   // second line, columns 3-8
-    BoundedText<12> LogoffTime;   // second line, columns 10-13
+    BoundedText<2>  AnsiFlag;    // column 1: "Y" or "N"
+    BoundedText<10> LoginDate;   // columns 3-8, yymmdd
+    BoundedText<6>  LoginTime;   // columns 10-13, hhmm
+    BoundedText<2>  Speed;       // columns 15-16; " L" marks a local login
+    BoundedText<2>  Kind;        // column 18: "-", "+" or "*"
+    BoundedText<23> Name;        // columns 20-42
+    BoundedText<12> LogoffDate;  // second line, columns 3-8
+    BoundedText<12> LogoffTime;  // second line, columns 10-13
 };
 
 /// One record's display texts.
 struct RecordTexts {
-    BoundedText<4>  AnsiText;        // "YES" or "NO "
-    BoundedText<10> LoginDateText;   // mm/dd/yy
-    BoundedText<6>  LoginTimeText;   // " 9:05"
-    BoundedText<4>  LoginAmPm;       // " am " or " pm "
+    BoundedText<4>  AnsiText;       // "YES" or "NO "
+    BoundedText<10> LoginDateText;  // mm/dd/yy
+    BoundedText<6>  LoginTimeText;  // " 9:05"
+    BoundedText<4>  LoginAmPm;      // " am " or " pm "
     BoundedText<10> LogoffDateText;
     BoundedText<6>  LogoffTimeText;
     BoundedText<4>  LogoffAmPm;
-    BoundedText<12> SpeedText;       // "2400", or the local-entry word
-    BoundedText<20> KindText;        // kept from the record before for an unknown code
+    BoundedText<12> SpeedText;  // "2400", or the local-entry word
+    BoundedText<20> KindText;   // kept from the record before for an unknown code
     BoundedText<23> NameText;
 };
 
@@ -37,8 +37,8 @@ using LogLine = BoundedText<80>;
 /// A record's kept line: at most 50 bytes.
 using KeptLine = BoundedText<50>;
 
-extern LogRecord   Record;   // overwritten by every decoded record
-extern RecordTexts Texts;    // overwritten by every decoded record
+extern LogRecord   Record;  // overwritten by every decoded record
+extern RecordTexts Texts;   // overwritten by every decoded record
 
 /// Opens "ACTIVITY.LOG" in the current directory; a failure ends the run.
 void OpenActivityLog();

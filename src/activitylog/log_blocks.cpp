@@ -41,7 +41,7 @@ struct WordMasks {
     const __m128i ys = _mm_set1_epi8('Y'), ns = _mm_set1_epi8('N');
     for (int k = 0; k < 4; ++k) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
-        auto bits = [&](__m128i hits) {
+        auto    bits = [&](__m128i hits) {
             return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * k);
         };
         m.Cr |= bits(_mm_cmpeq_epi8(v, crs));
@@ -50,7 +50,7 @@ struct WordMasks {
     }
 #else
     for (int k = 0; k < 64; ++k) {
-        uint64_t bit = uint64_t{1} << k;
+        uint64_t bit = uint64_t { 1 } << k;
         if (bytes[k] == kCarriageReturn) m.Cr |= bit;
         if (bytes[k] == kLineFeed) m.Lf |= bit;
         if (bytes[k] == 'Y' || bytes[k] == 'N') m.YesNo |= bit;
@@ -66,9 +66,9 @@ SESRV_AVX2 WordMasks MasksOfAvx2(const char* bytes)
 {
     const __m256i crs = _mm256_set1_epi8(kCarriageReturn), lfs = _mm256_set1_epi8(kLineFeed);
     const __m256i ys = _mm256_set1_epi8('Y'), ns = _mm256_set1_epi8('N');
-    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
-    auto bits = [](__m256i low_hits, __m256i high_hits) SESRV_AVX2 {
+    __m256i       low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    __m256i       high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
+    auto          bits = [](__m256i low_hits, __m256i high_hits) SESRV_AVX2 {
         return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(low_hits))) |
                static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high_hits))) << 32;
     };
@@ -87,26 +87,26 @@ SESRV_AVX2 WordMasks MasksOfAvx2(const char* bytes)
 template <WordMasks (*masks_of)(const char*)>
 inline void MapWords(LogBlock& block)
 {
-    const char* b = BlockBytes(block);
+    const char*  b = BlockBytes(block);
     const size_t words = (block.End + 63) / 64;
     // Carried from one word to the next: the byte before is a CR, or is the LF of a CR.
-    uint64_t after_cr = b[-1] == kCarriageReturn;
-    uint64_t after_crlf = b[-1] == kLineFeed && b[-2] == kCarriageReturn;
+    uint64_t  after_cr = b[-1] == kCarriageReturn;
+    uint64_t  after_crlf = b[-1] == kLineFeed && b[-2] == kCarriageReturn;
     uint64_t* cr_map = block.CrMap;
     uint32_t* list = block.StartList;
     for (size_t w = 0; w < words; ++w) {
         WordMasks m = masks_of(b + 64 * w);
-        uint64_t cr_before = m.Cr << 1 | after_cr;
-        uint64_t crlf = m.Lf & cr_before;
-        uint64_t crlf_before = crlf << 1 | after_crlf;
-        uint64_t starts = m.YesNo & (cr_before | crlf_before);
+        uint64_t  cr_before = m.Cr << 1 | after_cr;
+        uint64_t  crlf = m.Lf & cr_before;
+        uint64_t  crlf_before = crlf << 1 | after_crlf;
+        uint64_t  starts = m.YesNo & (cr_before | crlf_before);
         cr_map[w] = m.Cr;
         after_cr = m.Cr >> 63;
         after_crlf = crlf >> 63;
         // A word rarely holds more than kListedPerWord starts (a record takes
         // more than 32 bytes), so that many are written without a branch to guess.
         const uint32_t base = static_cast<uint32_t>(64 * w);
-        const int n = std::popcount(starts);
+        const int      n = std::popcount(starts);
         for (int k = 0; k < kListedPerWord; ++k) {
             list[k] = base + static_cast<uint32_t>(std::countr_zero(starts));
             starts &= starts - 1;
@@ -127,16 +127,10 @@ inline void MapWords(LogBlock& block)
 
 // Flattened, so that the masks are taken inside the loop, in registers.
 #if SESRV_AVX2_MAPS
-SESRV_AVX2 __attribute__((flatten)) void MapWordsAvx2(LogBlock& block)
-{
-    MapWords<MasksOfAvx2>(block);
-}
+SESRV_AVX2 __attribute__((flatten)) void MapWordsAvx2(LogBlock& block) { MapWords<MasksOfAvx2>(block); }
 #endif
 
-__attribute__((flatten)) void MapWordsBase(LogBlock& block)
-{
-    MapWords<MasksOf>(block);
-}
+__attribute__((flatten)) void MapWordsBase(LogBlock& block) { MapWords<MasksOf>(block); }
 
 // Chosen once, by what the processor has, unless a test has chosen.
 void (*MapBlockWords)(LogBlock&) = nullptr;
@@ -155,7 +149,7 @@ void MapBlock(LogBlock& block)
 {
     MapBlockWords(block);
     size_t last = block.End / 64;
-    if (size_t tail = block.End % 64; tail != 0) block.CrMap[last++] &= (uint64_t{1} << tail) - 1;
+    if (size_t tail = block.End % 64; tail != 0) block.CrMap[last++] &= (uint64_t { 1 } << tail) - 1;
     block.CrMap[last] = block.CrMap[last + 1] = 0;
 }
 
@@ -175,7 +169,7 @@ BlockReader Reader;
 void StartLogBlocks(int handle)
 {
     if (MapBlockWords == nullptr) ChooseMapper();
-    Reader = BlockReader{};
+    Reader = BlockReader {};
     Reader.Handle = handle;  // nothing comes before the log: Before stays zero
 }
 
@@ -184,7 +178,7 @@ void StartLogBlocks(int handle)
 const LogBlock& NextLogBlock()
 {
     LogBlock& block = Block;
-    char* bytes = block.Storage + kLogBlockFront;
+    char*     bytes = block.Storage + kLogBlockFront;
     bytes[-2] = Reader.Before[0];
     bytes[-1] = Reader.Before[1];
     size_t got = 0;

@@ -28,16 +28,13 @@ struct LogBlock {
     /// CR, or after a CR and the LF that belongs to it), in order, closed by
     /// kPastAnyStart. A start follows a CR, so at most every other byte is one.
     uint32_t StartList[kLogBlockSize / 2 + 1 + kListedPerWord];
-    size_t End = 0;      // bytes of the log in the block, cut short at a Ctrl-Z
-    bool   Last = false; // no block follows: the end of the file, a Ctrl-Z or a failed read
-    int    Error = 0;    // the failed read's Unix error, for the walk to report
+    size_t   End = 0;       // bytes of the log in the block, cut short at a Ctrl-Z
+    bool     Last = false;  // no block follows: the end of the file, a Ctrl-Z or a failed read
+    int      Error = 0;     // the failed read's Unix error, for the walk to report
 };
 
 /// The bytes of a block (Storage past the front).
-inline const char* BlockBytes(const LogBlock& block)
-{
-    return block.Storage + kLogBlockFront;
-}
+inline const char* BlockBytes(const LogBlock& block) { return block.Storage + kLogBlockFront; }
 
 /// Starts reading the log open as handle, from its first byte.
 void StartLogBlocks(int handle);

@@ -21,9 +21,9 @@ FoundRecord     Found;
 
 namespace {
 
-constexpr char kCarriageReturn = 13;
-constexpr char kLineFeed = 10;
-constexpr size_t kLineKept = sizeof(LogLine{}.Chars);
+constexpr char   kCarriageReturn = 13;
+constexpr char   kLineFeed = 10;
+constexpr size_t kLineKept = sizeof(LogLine {}.Chars);
 static_assert(kLogBlockSlack >= kLineKept, "a kept line is copied whole from any position in a block");
 
 // The log is read a block at a time; Pos..End is what is left unread of the
@@ -35,7 +35,7 @@ struct LogReader {
     bool   NoMoreData = false;  // physical end or Ctrl-Z reached
     size_t Pos = 0;
     size_t End = 0;
-    size_t NextStart = 0;       // into StartList: no entry before it lies past Pos
+    size_t NextStart = 0;  // into StartList: no entry before it lies past Pos
 };
 
 LogReader Log;
@@ -44,9 +44,9 @@ LogReader Log;
 constexpr char     kNoBytes[2] = {};
 constexpr uint64_t kNoCrs[2] = {};
 constexpr uint32_t kNoStarts[1] = { kPastAnyStart };
-const char*     LogBuffer = kNoBytes + 2;
-const uint64_t* CrMap = kNoCrs;
-const uint32_t* StartList = kNoStarts;
+const char*        LogBuffer = kNoBytes + 2;
+const uint64_t*    CrMap = kNoCrs;
+const uint32_t*    StartList = kNoStarts;
 
 void ForgetBlock()
 {
@@ -65,11 +65,11 @@ inline size_t FindCarriageReturn(const char* start, size_t count)
     size_t scanned = 0;
 #if defined(__SSE2__)
     constexpr size_t kInlineScan = 128;
-    const __m128i crs = _mm_set1_epi8(kCarriageReturn);
-    size_t inline_end = count < kInlineScan ? count : kInlineScan;
+    const __m128i    crs = _mm_set1_epi8(kCarriageReturn);
+    size_t           inline_end = count < kInlineScan ? count : kInlineScan;
     for (; scanned < inline_end; scanned += 16) {
         // May look up to 15 bytes past count, into the slack; a CR there does not count.
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + scanned));
+        __m128i  bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + scanned));
         unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, crs)));
         if (hits != 0) {
             size_t at = scanned + static_cast<size_t>(std::countr_zero(hits));
@@ -82,17 +82,14 @@ inline size_t FindCarriageReturn(const char* start, size_t count)
     return cr ? static_cast<size_t>(static_cast<const char*>(cr) - start) : count;
 }
 
-bool StartsRecord(char c)
-{
-    return c == 'Y' || c == 'N';
-}
+bool StartsRecord(char c) { return c == 'Y' || c == 'N'; }
 
 // ---- Line-end maps ----
 
 // The 64 bits of map from bit at on; at must not lie past End.
 uint64_t MarksFrom(const uint64_t* map, size_t at)
 {
-    size_t w = at / 64;
+    size_t   w = at / 64;
     unsigned shift = static_cast<unsigned>(at % 64);
     // Shifting by 64 is undefined, so the high word goes in two steps.
     return map[w] >> shift | (map[w + 1] << 1) << (63 - shift);
@@ -180,25 +177,22 @@ void OpenActivityLog()
     int handle = -1;
     int err = Files.OpenRead("ACTIVITY.LOG", &handle);
     CheckFile(err, kPlaceOpenLog);
-    Log = LogReader{};
+    Log = LogReader {};
     Log.IsOpen = true;
     Log.Handle = handle;
     ForgetBlock();
     StartLogBlocks(handle);
 }
 
-bool AtEndOfLog()
-{
-    return Log.Pos == Log.End && !LogByteAvailable();
-}
+bool AtEndOfLog() { return Log.Pos == Log.End && !LogByteAvailable(); }
 
 // Most lines lie wholly in the block, their CR and the byte after it too, and
 // take one scan; the others go the careful way across blocks.
 LogLine ReadLogLine()
 {
     LogLine line;  // the one object returned, so it is built in place
-    size_t avail = Log.End - Log.Pos;
-    size_t length = FindCarriageReturn(LogBuffer + Log.Pos, avail);
+    size_t  avail = Log.End - Log.Pos;
+    size_t  length = FindCarriageReturn(LogBuffer + Log.Pos, avail);
     if (length + 1 < avail) {
         KeepLineBytes(line, LogBuffer + Log.Pos, length);
         Log.Pos += length + 1;
@@ -213,9 +207,9 @@ LogLine ReadLogLine()
 LogLine ReadSecondLine()
 {
     LogLine line;
-    size_t avail = Log.End - Log.Pos;
-    size_t scan = avail < kLineKept ? avail : kLineKept;
-    size_t length = FindCarriageReturn(LogBuffer + Log.Pos, scan);
+    size_t  avail = Log.End - Log.Pos;
+    size_t  scan = avail < kLineKept ? avail : kLineKept;
+    size_t  length = FindCarriageReturn(LogBuffer + Log.Pos, scan);
     if (length == scan && scan < kLineKept) {
         line = ReadLineStart();  // the line may go on in the next block
         return line;
@@ -276,15 +270,15 @@ inline bool Selected(const RecordSelection& selection, const char* first, size_t
 // where the selection or the block might lie.
 inline bool WalkBlock(const RecordSelection& selection, size_t start, char& carried)
 {
-    constexpr size_t kKept = sizeof(KeptLine{}.Chars);
+    constexpr size_t kKept = sizeof(KeptLine {}.Chars);
     static_assert(kLogBlockSlack >= kKept, "a kept line can be read whole from any position in a block");
-    const char* const buffer = LogBuffer;
+    const char* const     buffer = LogBuffer;
     const uint64_t* const cr_map = CrMap;
     const uint32_t* const list = StartList;
-    const size_t end = Log.End;
-    size_t listed = Log.NextStart;
-    size_t pos = Log.Pos;
-    bool selected = false;
+    const size_t          end = Log.End;
+    size_t                listed = Log.NextStart;
+    size_t                pos = Log.Pos;
+    bool                  selected = false;
     while (start < end) {
         // The second line ends at the CR after the first, whether or not an
         // LF begins it, so only the copy waits for that byte.
@@ -292,18 +286,18 @@ inline bool WalkBlock(const RecordSelection& selection, size_t start, char& carr
         uint64_t later_crs = crs & (crs - 1);
         if (later_crs == 0) break;
         const char* line = buffer + start;
-        size_t first_end = start + static_cast<size_t>(std::countr_zero(crs));
-        size_t second_end = start + static_cast<size_t>(std::countr_zero(later_crs));
-        size_t length = first_end - start;
+        size_t      first_end = start + static_cast<size_t>(std::countr_zero(crs));
+        size_t      second_end = start + static_cast<size_t>(std::countr_zero(later_crs));
+        size_t      length = first_end - start;
         pos = second_end;
         if (Selected(selection, line, length < kKept ? length : kKept, carried)) {
             // The lines stay where they are: the block's slack lets 50
             // bytes be read from any line start in it.
             size_t next = first_end + 1 + (buffer[first_end + 1] == kLineFeed ? 1 : 0);
             size_t second_length = second_end - next;
-            Found.First = KeptLineAt{ line, static_cast<uint8_t>(length < kKept ? length : kKept) };
-            Found.Second = KeptLineAt{ buffer + next,
-                                       static_cast<uint8_t>(second_length < kKept ? second_length : kKept) };
+            Found.First = KeptLineAt { line, static_cast<uint8_t>(length < kKept ? length : kKept) };
+            Found.Second = KeptLineAt { buffer + next,
+                                        static_cast<uint8_t>(second_length < kKept ? second_length : kKept) };
             selected = true;
             break;
         }
@@ -333,10 +327,10 @@ void SelectRecords(const BoundedText<12>& from_key, const BoundedText<12>& to_ke
 bool ReadNextSelectedRecord()
 {
     const RecordSelection kept_selection = Selection;  // a copy no store of the walk can alias
-    KeptLine& first = Found.FirstCopy;
-    KeptLine& second = Found.SecondCopy;
-    char carried = 0;
-    bool found = false;
+    KeptLine&             first = Found.FirstCopy;
+    KeptLine&             second = Found.SecondCopy;
+    char                  carried = 0;
+    bool                  found = false;
     for (;;) {
         size_t start = Log.Pos;  // always a line start
         if (start >= Log.End || !StartsRecord(LogBuffer[start])) start = NextListedStart(start + 1);
@@ -361,35 +355,29 @@ void SetFoundLines(const KeptLine& first, const KeptLine& second)
 {
     if (&first != &Found.FirstCopy) Found.FirstCopy = first;
     if (&second != &Found.SecondCopy) Found.SecondCopy = second;
-    Found.First = KeptLineAt{ Found.FirstCopy.Chars, Found.FirstCopy.Length };
-    Found.Second = KeptLineAt{ Found.SecondCopy.Chars, Found.SecondCopy.Length };
+    Found.First = KeptLineAt { Found.FirstCopy.Chars, Found.FirstCopy.Length };
+    Found.Second = KeptLineAt { Found.SecondCopy.Chars, Found.SecondCopy.Length };
 }
 
-void UseBaselineMaps(bool baseline)
-{
-    UseBaselineBlockMaps(baseline);
-}
+void UseBaselineMaps(bool baseline) { UseBaselineBlockMaps(baseline); }
 
 void CloseActivityLog()
 {
     if (!Log.IsOpen) return;
     // Nothing is ever written to the log, so a close has nothing to report.
     (void)Files.Close(Log.Handle);
-    Log = LogReader{};
+    Log = LogReader {};
     ForgetBlock();
 }
 
 void ResetActivityLog()
 {
-    Log = LogReader{};
+    Log = LogReader {};
     ForgetBlock();
-    Selection = RecordSelection{};
-    Found = FoundRecord{};
-    Record = LogRecord{};
-    Texts = RecordTexts{};
+    Selection = RecordSelection {};
+    Found = FoundRecord {};
+    Record = LogRecord {};
+    Texts = RecordTexts {};
 }
 
-int LogFileHandle()
-{
-    return Log.IsOpen ? Log.Handle : -1;
-}
+int LogFileHandle() { return Log.IsOpen ? Log.Handle : -1; }

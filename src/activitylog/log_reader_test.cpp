@@ -25,10 +25,7 @@ constexpr int kDeviceFailure = EIO;
 
 // ---- In-memory files ----
 
-std::string FoundText(const KeptLineAt& line)
-{
-    return std::string(line.Bytes, line.Length);
-}
+std::string FoundText(const KeptLineAt& line) { return std::string(line.Bytes, line.Length); }
 
 size_t SmallestReadCapacity()
 {
@@ -97,32 +94,46 @@ using Lines = std::vector<std::string>;
 
 // ---- Line ends and the end of the log ----
 
-TEST_F(LogReaderTest, LinesEndAtCarriageReturns) {
+TEST_F(LogReaderTest, LinesEndAtCarriageReturns)
+{
     const std::string x80(80, 'x');
-    struct Case { std::string content; Lines lines; };
+    struct Case {
+        std::string content;
+        Lines       lines;
+    };
     const Case cases[] = {
         { "", {} },
         { "\r\n", { "" } },
         { "A\r\nB\r\n", { "A", "B" } },
-        { "A\rB\r", { "A", "B" } },                         // CR alone ends a line
-        { "A\r\nB", { "A", "B" } },                         // last line without a line end
+        { "A\rB\r", { "A", "B" } },  // CR alone ends a line
+        { "A\r\nB", { "A", "B" } },  // last line without a line end
         { "A\r\rB\r\n", { "A", "", "B" } },
-        { "A\nB\n", { "A\nB\n" } },                         // LF alone is an ordinary character
+        { "A\nB\n", { "A\nB\n" } },  // LF alone is an ordinary character
         { "\nA\r\n", { "\nA" } },
-        { "A\r\n\nB\r\n", { "A", "\nB" } },                 // only one LF belongs to the line end
+        { "A\r\n\nB\r\n", { "A", "\nB" } },  // only one LF belongs to the line end
         { "A\n\r\nB", { "A\n", "B" } },
         { "A\r\n\r\n\r\nB", { "A", "", "", "B" } },
-        { "\x1A", {} },                                     // Ctrl-Z at the start
-        { "\x1A" "A\r\n", {} },
-        { "A\r\n\x1A" "B\r\n", { "A" } },
-        { "AB\x1A" "CD\r\nEF", { "AB" } },                  // Ctrl-Z in mid-line
+        { "\x1A", {} },  // Ctrl-Z at the start
+        { "\x1A"
+          "A\r\n",
+          {} },
+        { "A\r\n\x1A"
+          "B\r\n",
+          { "A" } },
+        { "AB\x1A"
+          "CD\r\nEF",
+          { "AB" } },  // Ctrl-Z in mid-line
         { "A\r\x1A\n", { "A" } },
         { std::string("A\0B\r\n", 5), { std::string("A\0B", 3) } },  // NUL is ordinary too
         { x80 + "\r\n" + "B", { x80, "B" } },
-        { x80 + "Z\r\nB", { x80, "B" } },                   // the 81st character is dropped
+        { x80 + "Z\r\nB", { x80, "B" } },  // the 81st character is dropped
         { std::string(500, 'y') + "\r\nN 1", { std::string(80, 'y'), "N 1" } },
-        { x80 + "\x1A" "B", { x80 } },
-        { x80 + "tail\x1A" "B", { x80 } },                  // Ctrl-Z in an unkept tail
+        { x80 + "\x1A"
+                "B",
+          { x80 } },
+        { x80 + "tail\x1A"
+                "B",
+          { x80 } },  // Ctrl-Z in an unkept tail
     };
     for (const Case& c : cases) {
         for (const auto& chunks : kChunkings) {
@@ -136,9 +147,10 @@ TEST_F(LogReaderTest, LinesEndAtCarriageReturns) {
     }
 }
 
-TEST_F(LogReaderTest, NothingAfterCtrlZIsRead) {
+TEST_F(LogReaderTest, NothingAfterCtrlZIsRead)
+{
     OpenLog("A\r\n\x1A" + std::string(1000, 'B'), { 1 });
-    EXPECT_EQ(Lines{ "A" }, ReadAll());
+    EXPECT_EQ(Lines { "A" }, ReadAll());
     ReadLogLine();
     ReadSecondLine();
     EXPECT_TRUE(AtEndOfLog());
@@ -147,9 +159,14 @@ TEST_F(LogReaderTest, NothingAfterCtrlZIsRead) {
 
 // ---- Second lines ----
 
-TEST_F(LogReaderTest, SecondLineLeavesItsLineEndUnread) {
+TEST_F(LogReaderTest, SecondLineLeavesItsLineEndUnread)
+{
     const std::string x80(80, 'x');
-    struct Case { std::string content; const char* ops; Lines lines; };
+    struct Case {
+        std::string content;
+        const char* ops;
+        Lines       lines;
+    };
     const Case cases[] = {
         { "Y 1\r\n  880315 2140\r\nN 2\r\n", "LSLL", { "Y 1", "  880315 2140", "", "N 2" } },
         { "Y 1\r  880315 2140\rN 2", "LSLL", { "Y 1", "  880315 2140", "", "N 2" } },
@@ -162,7 +179,10 @@ TEST_F(LogReaderTest, SecondLineLeavesItsLineEndUnread) {
         { "Y 1", "LS", { "Y 1", "" } },
         { "Y 1\r\n", "LS", { "Y 1", "" } },
         { "Y 1\r\n\x1A  880315 2140\r\n", "LS", { "Y 1", "" } },
-        { "Y 1\r\n  88\x1A" "0315\r\n", "LSL", { "Y 1", "  88", "" } },
+        { "Y 1\r\n  88\x1A"
+          "0315\r\n",
+          "LSL",
+          { "Y 1", "  88", "" } },
         // Lines ended by LF alone are one line: one record, empty second line.
         { "Y 1\n  880315 2140\nN 2\n", "LS", { "Y 1\n  880315 2140\nN 2\n", "" } },
     };
@@ -198,7 +218,7 @@ bool NextRecordLineByLine(KeptLine& first, KeptLine& second)
 RecordLines RecordsLineByLine()
 {
     RecordLines records;
-    KeptLine first, second;
+    KeptLine    first, second;
     while (NextRecordLineByLine(first, second)) records.emplace_back(AsString(first), AsString(second));
     return records;
 }
@@ -208,7 +228,7 @@ RecordLines RecordsAtOnce()
     RecordLines records;
     // Every record, whatever its date and name.
     Selection.FromOrder = 0;
-    Selection.ToOrder = ~uint64_t{0};
+    Selection.ToOrder = ~uint64_t { 0 };
     BoundedText<23> anyone;
     Store(anyone, "*");
     Selection.UserName = MakeNamePattern(anyone);
@@ -225,11 +245,11 @@ std::string MixedLog(size_t bytes, unsigned random_start)
         "N 880316 0930  L * NEW CALLER\r\n  880316 0945\r\n  Read 4 messages\r\n",
         "  Downloaded GAMES.ARC\r\n",
         "Y 880317 1200 96 + A NAME LONG ENOUGH TO PUT THE SECOND CR PAST 64 BYTES\r\n  880317 1230\r\n",
-        "N 880318 0000 03 - B\r  880318 0001\r",      // CR alone
+        "N 880318 0000 03 - B\r  880318 0001\r",  // CR alone
         "Y 880319 2359 12 - C\r\nN second line that starts like a record\r\n",
-        "Y 880320 0100 24 - D\r\n\r\n",               // empty second line
+        "Y 880320 0100 24 - D\r\n\r\n",                 // empty second line
         "Y 880321 0100 24 - E\r\n\n  880321 0200\r\n",  // only one LF belongs to the line end
-        "N 88\r\n",                                 // short record line
+        "N 88\r\n",                                     // short record line
         "\r\n\r\r\n",
         "y 880322 lower case: no record\r\n",
         "  Uploaded QMODEM.ZIP - the latest version, with docs, sources and a sample configuration\r\n",
@@ -237,30 +257,33 @@ std::string MixedLog(size_t bytes, unsigned random_start)
         "Y 880316 0800 24 x JOHN SMITX\r\n  880316 0900\r\n",  // as long as JOHN SMITH, one byte apart
     };
     const std::string x80(80, 'x');
-    std::string log;
-    unsigned random = random_start;
+    std::string       log;
+    unsigned          random = random_start;
     while (log.size() < bytes) {
         random = random * 1103515245u + 12345u;
         unsigned pick = (random >> 16) % 16;
         if (pick < 14) log += pieces[pick];
-        else if (pick == 14) log += "Y 880323 0300 24 - F\r\n" + x80 + "Y 880323 0400 24 - G\r\n  880323 0500\r\n";
+        else if (pick == 14)
+            log += "Y 880323 0300 24 - F\r\n" + x80 + "Y 880323 0400 24 - G\r\n  880323 0500\r\n";
         else log += std::string((random >> 8) % 7, 'z');  // shifts everything after it
     }
     return log;
 }
 
-TEST_F(LogReaderTest, RecordsReadAtOnceAreTheRecordsReadLineByLine) {
-    const std::string x80(80, 'x');
+TEST_F(LogReaderTest, RecordsReadAtOnceAreTheRecordsReadLineByLine)
+{
+    const std::string        x80(80, 'x');
     std::vector<std::string> contents = {
         "",
-        "Y 880315 2105 24 - JOHN SMITH",                          // no line end, no second line
+        "Y 880315 2105 24 - JOHN SMITH",  // no line end, no second line
         "Y 880315 2105 24 - JOHN SMITH\r\n  880315 2140",
-        "Y 1\r\nY 2\r\nY 3\r\n",                               // a second line starting like a record
-        "Y 1\r\n" + x80 + "Y 2\r\n  3\r\n",                     // a long second line's rest starts one
+        "Y 1\r\nY 2\r\nY 3\r\n",             // a second line starting like a record
+        "Y 1\r\n" + x80 + "Y 2\r\n  3\r\n",  // a long second line's rest starts one
         "Y 1\r\n" + x80 + x80 + "N 2\r\n",
-        "\nY 1\r\n  2\r\n",                                    // LF alone is no line end
+        "\nY 1\r\n  2\r\n",  // LF alone is no line end
         "Y 1\n  2\nN 3\n",
-        "Y 1\r\n  2\r\n\x1A" "N 3\r\n  4\r\n",                  // nothing after a Ctrl-Z
+        "Y 1\r\n  2\r\n\x1A"
+        "N 3\r\n  4\r\n",  // nothing after a Ctrl-Z
         "Y 1\r\n\x1A  2\r\n",
         "  a\r\x1A\nY 1\r\n",
         "\r\nY 1\r\n\r\nN 2\r\r\nY 3",
@@ -270,9 +293,9 @@ TEST_F(LogReaderTest, RecordsReadAtOnceAreTheRecordsReadLineByLine) {
         UseBaselineMaps(baseline);
         for (const std::string& content : contents) {
             for (const auto& chunks : kChunkings) {
-                SCOPED_TRACE(testing::Message() << testing::PrintToString(content.substr(0, 60)) << " ("
-                                                << content.size() << " bytes), " << Chunking(chunks)
-                                                << (baseline ? ", baseline maps" : ""));
+                SCOPED_TRACE(testing::Message()
+                             << testing::PrintToString(content.substr(0, 60)) << " (" << content.size()
+                             << " bytes), " << Chunking(chunks) << (baseline ? ", baseline maps" : ""));
                 OpenLog(content, chunks);
                 RecordLines expected = RecordsLineByLine();
                 OpenLog(content, chunks);
@@ -310,8 +333,8 @@ SelectionTexts TextsOf(const Selection& s)
 RecordLines SelectedLineByLine(const Selection& s)
 {
     const SelectionTexts t = TextsOf(s);
-    RecordLines selected;
-    KeptLine first, second;
+    RecordLines          selected;
+    KeptLine             first, second;
     while (NextRecordLineByLine(first, second)) {
         BoundedText<6> key = RecordDateKey(first);
         if (Compare(key, t.from) < 0 || Compare(key, t.to) >= 0) continue;
@@ -329,32 +352,34 @@ RecordLines SelectedAtOnce(const Selection& s)
     RecordLines selected;
     while (ReadNextSelectedRecord()) {
         DecodeSelectedRecord(TextVocabulary::Screen);
-        selected.emplace_back(FoundText(Found.First) + "|" + FoundText(Found.Second), AsString(Texts.KindText));
+        selected.emplace_back(FoundText(Found.First) + "|" + FoundText(Found.Second),
+                              AsString(Texts.KindText));
     }
     return selected;
 }
 
-TEST_F(LogReaderTest, RecordsSelectedInTheBlockAreThoseTheLoopSelectsLineByLine) {
+TEST_F(LogReaderTest, RecordsSelectedInTheBlockAreThoseTheLoopSelectsLineByLine)
+{
     const Selection selections[] = {
         { "000000", "999999", "*" },
-        { "880316", "880319", "*" },          // both ends inside the log's dates
-        { "000000", "999999", "JOHN SMITH" }, // an unknown kind after a passed record
+        { "880316", "880319", "*" },           // both ends inside the log's dates
+        { "000000", "999999", "JOHN SMITH" },  // an unknown kind after a passed record
         { "880317", "999999", "B" },
         { "000000", "999999", "A NAME LONG ENOUGH TO P" },  // cut to 23 on the line
-        { "000000", "999999", "" },           // the short record lines, with no name
-        { "880320", "880316", "*" },          // an empty window
+        { "000000", "999999", "" },                         // the short record lines, with no name
+        { "880320", "880316", "*" },                        // an empty window
     };
     std::vector<std::string> contents = {
-        "",
-        "Y 880317 1200 24 + X\r\n  1\r\nY 880318 1200 24 ? JOHN SMITH\r\n  2\r\n",
+        "", "Y 880317 1200 24 + X\r\n  1\r\nY 880318 1200 24 ? JOHN SMITH\r\n  2\r\n",
         "Y 880317 1200 24 + X\r\n  1\r\nY 880318 1200 24 ? JOHN SMITH",  // at the end, no line end
     };
     for (unsigned start : { 4u, 5u }) contents.push_back(MixedLog(3 << 16, start));
     for (const Selection& selection : selections) {
         for (const std::string& content : contents) {
             for (const auto& chunks : kChunkings) {
-                SCOPED_TRACE(testing::Message() << selection.from << "-" << selection.to << " \"" << selection.user
-                                                << "\", " << content.size() << " bytes, " << Chunking(chunks));
+                SCOPED_TRACE(testing::Message()
+                             << selection.from << "-" << selection.to << " \"" << selection.user << "\", "
+                             << content.size() << " bytes, " << Chunking(chunks));
                 OpenLog(content, chunks);
                 RecordLines expected = SelectedLineByLine(selection);
                 OpenLog(content, chunks);
@@ -367,19 +392,21 @@ TEST_F(LogReaderTest, RecordsSelectedInTheBlockAreThoseTheLoopSelectsLineByLine)
 
 // ---- Buffering ----
 
-TEST_F(LogReaderTest, LinesLongerThanTheBufferAreSkippedWithoutLosingTheNext) {
+TEST_F(LogReaderTest, LinesLongerThanTheBufferAreSkippedWithoutLosingTheNext)
+{
     const std::string long_line(300'000, 'z');
-    for (const auto& chunks : { std::vector<size_t>{ 0 }, std::vector<size_t>{ 4093 } }) {
+    for (const auto& chunks : { std::vector<size_t> { 0 }, std::vector<size_t> { 4093 } }) {
         SCOPED_TRACE(Chunking(chunks));
         OpenLog("Y 1\r\n" + long_line + "\r\n" + long_line + "\r\nN 2\r\n" + long_line, chunks);
         const std::string z80(80, 'z');
         // The second line's rest (characters 81 on) comes back as a line of its own.
-        EXPECT_EQ((Lines{ "Y 1", z80, z80, z80, "N 2", z80 }), Run("LSLLLL"));
+        EXPECT_EQ((Lines { "Y 1", z80, z80, z80, "N 2", z80 }), Run("LSLLLL"));
         EXPECT_TRUE(AtEndOfLog());
     }
 }
 
-TEST_F(LogReaderTest, ReadsInLargeBlocksNotPerLine) {
+TEST_F(LogReaderTest, ReadsInLargeBlocksNotPerLine)
+{
     std::string content;
     for (int i = 0; i < 20'000; ++i) content += "Y 880315 2105 24 - JOHN SMITH\r\n  880315 2140\r\n";
     OpenLog(content);
@@ -395,7 +422,8 @@ TEST_F(LogReaderTest, ReadsInLargeBlocksNotPerLine) {
 
 // ---- Opening and closing ----
 
-TEST_F(LogReaderTest, CloseReportsNoFailure) {
+TEST_F(LogReaderTest, CloseReportsNoFailure)
+{
     OpenLog("A\r\n");
     FakeFiles.CloseError = EIO;
     CloseActivityLog();
@@ -404,12 +432,17 @@ TEST_F(LogReaderTest, CloseReportsNoFailure) {
     EXPECT_EQ(1u, FakeFiles.Closed.size());
 }
 
-TEST_F(LogReaderDeathTest, MissingLogEndsWithError2) {
+TEST_F(LogReaderDeathTest, MissingLogEndsWithError2)
+{
     EXPECT_EXIT(OpenActivityLog(), testing::ExitedWithCode(2), "");
 }
 
-TEST_F(LogReaderDeathTest, FailedReadEndsWithItsErrorNumber) {
-    struct Case { int error; int code; };
+TEST_F(LogReaderDeathTest, FailedReadEndsWithItsErrorNumber)
+{
+    struct Case {
+        int error;
+        int code;
+    };
     const Case cases[] = { { kAccessDenied, 5 }, { kDeviceFailure, 162 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -419,7 +452,8 @@ TEST_F(LogReaderDeathTest, FailedReadEndsWithItsErrorNumber) {
     }
 }
 
-TEST_F(LogReaderDeathTest, ReadFailingAfterTheFirstBlockEndsTheRun) {
+TEST_F(LogReaderDeathTest, ReadFailingAfterTheFirstBlockEndsTheRun)
+{
     OpenLog("A\r\nB\r\n", { 3 });
     EXPECT_EQ("A", AsString(ReadLogLine()));
     FakeFiles.ReadError = kDeviceFailure;

@@ -41,7 +41,9 @@ struct Vocabulary {
 };
 
 constexpr Vocabulary kScreenWords = {
-    MakeWord("LOCAL ENTRY"), MakeWord("VISIBLE   LOGIN "), MakeWord("INVISIBLE LOGIN "),
+    MakeWord("LOCAL ENTRY"),
+    MakeWord("VISIBLE   LOGIN "),
+    MakeWord("INVISIBLE LOGIN "),
     MakeWord("*NEW USER LOGIN*"),
 };
 constexpr Vocabulary kReportWords = { MakeWord("LOC!"), MakeWord("V"), MakeWord("I"), MakeWord("*") };
@@ -84,8 +86,8 @@ void StoreDateText(BoundedText<N>& text, const BoundedText<M>& yymmdd)
         uint64_t d;
         std::memcpy(&d, yymmdd.Chars, sizeof(d));
         if constexpr (std::endian::native == std::endian::big) d = __builtin_bswap64(d);
-        const uint64_t kSlashes = uint64_t{'/'} << 16 | uint64_t{'/'} << 40;
-        uint64_t date = (d >> 16 & 0xFFFF) | (d >> 32 & 0xFFFF) << 24 | (d & 0xFFFF) << 48 | kSlashes;
+        const uint64_t kSlashes = uint64_t { '/' } << 16 | uint64_t { '/' } << 40;
+        uint64_t       date = (d >> 16 & 0xFFFF) | (d >> 32 & 0xFFFF) << 24 | (d & 0xFFFF) << 48 | kSlashes;
         if constexpr (std::endian::native == std::endian::big) date = __builtin_bswap64(date);
         std::memcpy(text.Chars, &date, sizeof(date));
         text.Length = sizeof(date);
@@ -128,7 +130,7 @@ int IntegerValue(const char* chars, size_t count)
     }
     if (i == count) return 0;  // nothing, or a sign or "$" without a digit
     constexpr int64_t kLimit = INT64_C(0x7FFFFFFF);
-    int64_t value = 0;
+    int64_t           value = 0;
     for (; i < count; ++i) {
         int digit = DigitValue(chars[i], base);
         if (digit < 0) return 0;
@@ -144,8 +146,8 @@ int IntegerValue(const char* chars, size_t count)
 template <size_t N>
 void StoreDecimal(BoundedText<N>& text, int value)
 {
-    char digits[12];
-    size_t start = sizeof(digits);
+    char    digits[12];
+    size_t  start = sizeof(digits);
     int64_t rest = value < 0 ? -static_cast<int64_t>(value) : value;
     do {
         digits[--start] = static_cast<char>('0' + rest % 10);
@@ -179,7 +181,7 @@ BoundedText<6> RecordDateKey(const KeptLine& first)
     std::memcpy(&columns, first.Chars + 2, sizeof(columns));
     uint64_t whole = std::endian::native == std::endian::little
                          ? (columns << 8) | length
-                         : (columns >> 8) | (uint64_t{length} << 56);
+                         : (columns >> 8) | (uint64_t { length } << 56);
     std::memcpy(static_cast<void*>(&key), &whole, sizeof(key));
     return key;
 }
@@ -232,7 +234,7 @@ void TwelveHourTime(const BoundedText<12>& hhmm, BoundedText<6>& time_text, Boun
         TwelveHourTimeOfAnyText(hhmm, time_text, am_pm);
         return;
     }
-    int hour = (c[0] - '0') * 10 + (c[1] - '0');
+    int  hour = (c[0] - '0') * 10 + (c[1] - '0');
     bool pm = hour >= 12;
     if (hour > 12) hour -= 12;
     if (hour == 0) hour = 12;
@@ -266,7 +268,7 @@ void DecodeKindCode(char code, TextVocabulary vocabulary)
 
 void DecodeRecord(const KeptLine& first, const KeptLine& second, TextVocabulary vocabulary)
 {
-    LogRecord& r = Record;
+    LogRecord&   r = Record;
     RecordTexts& t = Texts;
     CutColumns<1, 1>(r.AnsiFlag, first);
     CutColumns<3, 6>(r.LoginDate, first);

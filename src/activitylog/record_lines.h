@@ -28,7 +28,8 @@ BoundedText<6> RecordDateKey(const KeptLine& first);
 inline uint64_t DateKeyOrder(const BoundedText<12>& key)
 {
     uint64_t order = 0;
-    for (size_t i = 0; i < 6; ++i) order = order << 8 | static_cast<uint8_t>(i < key.Length ? key.Chars[i] : 0);
+    for (size_t i = 0; i < 6; ++i)
+        order = order << 8 | static_cast<uint8_t>(i < key.Length ? key.Chars[i] : 0);
     // The bytes from the top down, then zeros, then the length.
     return order << 16 | (key.Length < 6 ? key.Length : 6u);
 }
@@ -44,7 +45,7 @@ inline uint64_t LineDateOrder(const char* first, size_t length)
     length = length > 2 ? length - 2u : 0;
     if (length > 6) length = 6;
     // What lies past the line's end is not part of the key.
-    uint64_t kept = length == 0 ? 0 : ~uint64_t{0} << (64 - 8 * length);
+    uint64_t kept = length == 0 ? 0 : ~uint64_t { 0 } << (64 - 8 * length);
     return (columns & kept) | length;
 }
 
@@ -54,7 +55,7 @@ inline bool KnownKindCode(char code)
 {
     // "*", "+" and "-" are bits 0, 1 and 3 from "*" on: one test, no branch
     // to guess wrong for a log whose kinds come in any order.
-    unsigned offset = static_cast<unsigned char>(code) - unsigned{'*'};
+    unsigned offset = static_cast<unsigned char>(code) - unsigned { '*' };
     return (offset < 4) & ((0xBu >> (offset & 3)) & 1u);
 }
 /// The 12-hour text and suffix of a raw hhmm time.
@@ -72,7 +73,7 @@ inline bool NameSelected(const BoundedText<23>& user_name)
 /// A user name made ready for the name test on lines in place: its bytes as
 /// three words of 8, with masks that keep only the name's bytes.
 struct NamePattern {
-    bool     AnyName = false;   // a lone "*"
+    bool     AnyName = false;  // a lone "*"
     size_t   Length = 0;
     uint64_t Words[3] = {};
     uint64_t Masks[3] = {};

@@ -136,7 +136,7 @@ template <size_t N, size_t M>
 int Compare(const BoundedText<N>& a, const BoundedText<M>& b)
 {
     size_t common = a.Length < b.Length ? a.Length : b.Length;
-    int c = common ? std::memcmp(a.Chars, b.Chars, common) : 0;
+    int    c = common ? std::memcmp(a.Chars, b.Chars, common) : 0;
     if (c != 0) return c;
     return static_cast<int>(a.Length) - static_cast<int>(b.Length);
 }

@@ -50,10 +50,10 @@ int FileErrorNumber(int error);
 /// look at any moment: a byte is counted only once it is in place, and
 /// nothing is counted while the bytes move.
 struct HeldOutput {
-    std::atomic<int>      Handle{-1};   // -1: nothing held
+    std::atomic<int>      Handle { -1 };  // -1: nothing held
     const char*           Bytes = nullptr;
-    std::atomic<uint64_t> Start{0};
-    std::atomic<size_t>   Count{0};
+    std::atomic<uint64_t> Start { 0 };
+    std::atomic<size_t>   Count { 0 };
 };
 static_assert(std::atomic<uint64_t>::is_always_lock_free && std::atomic<size_t>::is_always_lock_free,
               "a signal handler reads these");

@@ -8,7 +8,7 @@
 namespace {
 
 ShutdownHook Shutdown = nullptr;
-BreakHook BreakEnd = nullptr;
+BreakHook    BreakEnd = nullptr;
 void (*BeforeEnd)() = nullptr;
 
 void ShutDown(bool report_failures)
@@ -26,25 +26,16 @@ void ShutDown(bool report_failures)
 
 }  // namespace
 
-void SetShutdown(ShutdownHook shut_down)
-{
-    Shutdown = shut_down;
-}
+void SetShutdown(ShutdownHook shut_down) { Shutdown = shut_down; }
 
-void SetBreakEnd(BreakHook end_on_break)
-{
-    BreakEnd = end_on_break;
-}
+void SetBreakEnd(BreakHook end_on_break) { BreakEnd = end_on_break; }
 
-void SetBeforeEnd(void (*before_end)())
-{
-    BeforeEnd = before_end;
-}
+void SetBeforeEnd(void (*before_end)()) { BeforeEnd = before_end; }
 
 void RunBeforeEnd()
 {
     void (*before_end)() = BeforeEnd;
-    BeforeEnd = nullptr;   // once: an error it reports comes back through here
+    BeforeEnd = nullptr;  // once: an error it reports comes back through here
     if (before_end != nullptr) before_end();
 }
 
@@ -71,7 +62,7 @@ void CheckFile(int error, ErrorPlace place)
 {
     if (error == kFileBreak) {
         if (BreakEnd != nullptr) BreakEnd();
-        ExitProgram(255);   // no console to write "^C" on
+        ExitProgram(255);  // no console to write "^C" on
     }
     if (error != 0) RunTimeError(FileErrorNumber(error), place);
 }
@@ -79,6 +70,6 @@ void CheckFile(int error, ErrorPlace place)
 void ExitProgram(int status)
 {
     RunBeforeEnd();
-    ShutDown(true);   // a failure here still ends with the error report
+    ShutDown(true);  // a failure here still ends with the error report
     LeaveProcess(status);
 }

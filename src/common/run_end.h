@@ -6,15 +6,15 @@
 /// Where a failure happened, shown as "SSSS:OOOO" in the report. Each place
 /// that can fail has its own value; the high half names the subsystem.
 enum ErrorPlace : uint32_t {
-    kPlaceOpenLog        = 0x0100'0010,
-    kPlaceReadLog        = 0x0100'0020,
-    kPlaceReportIsLog    = 0x0200'0008,
+    kPlaceOpenLog = 0x0100'0010,
+    kPlaceReadLog = 0x0100'0020,
+    kPlaceReportIsLog = 0x0200'0008,
     kPlaceReportIsOutput = 0x0200'000C,
-    kPlaceCreateReport   = 0x0200'0010,
-    kPlaceWriteHeader    = 0x0200'0020,
-    kPlaceWriteLine      = 0x0200'0030,
-    kPlaceCloseReport    = 0x0200'0040,
-    kPlaceConsoleWrite   = 0x0300'0010,
+    kPlaceCreateReport = 0x0200'0010,
+    kPlaceWriteHeader = 0x0200'0020,
+    kPlaceWriteLine = 0x0200'0030,
+    kPlaceCloseReport = 0x0200'0040,
+    kPlaceConsoleWrite = 0x0300'0010,
 };
 
 /// How the console leaves the device when the run ends: with report_failures

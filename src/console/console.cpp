@@ -9,24 +9,18 @@
 #include "device.h"
 
 ConsoleState Console;
-Cell Screen[kScreenRows][kScreenColumns];
-ScreenMarks Marks;
+Cell         Screen[kScreenRows][kScreenColumns];
+ScreenMarks  Marks;
 
 namespace {
 
-int PendingScan = -1;   // scan code owed by the last key without a character
+int  PendingScan = -1;  // scan code owed by the last key without a character
 bool PageOwed = false;  // plain stream: the screen changed since its last page
-int PagesSent = 0;
+int  PagesSent = 0;
 
-Cell& CursorCell()
-{
-    return Screen[Console.CursorY - 1][Console.CursorX - 1];
-}
+Cell& CursorCell() { return Screen[Console.CursorY - 1][Console.CursorX - 1]; }
 
-bool FullWidthWindow()
-{
-    return Console.WindowLeft == 1 && Console.WindowRight == kScreenColumns;
-}
+bool FullWidthWindow() { return Console.WindowLeft == 1 && Console.WindowRight == kScreenColumns; }
 
 // The window's rows move up one; the new bottom row is blank in the current colours.
 void ScrollWindowUp()
@@ -44,7 +38,7 @@ void ScrollWindowUp()
             Marks.Drawn[y - 1][x - 1] = on_device ? Marks.Drawn[y][x - 1] : true;
         }
     for (int x = c.WindowLeft; x <= c.WindowRight; ++x) {
-        Screen[c.WindowBottom - 1][x - 1] = Cell{' ', c.Colours};
+        Screen[c.WindowBottom - 1][x - 1] = Cell { ' ', c.Colours };
         Marks.Drawn[c.WindowBottom - 1][x - 1] = true;
     }
     if (on_device) SendScrollUp(c.WindowTop, c.WindowBottom);
@@ -52,10 +46,8 @@ void ScrollWindowUp()
 
 void LineFeed()
 {
-    if (Console.CursorY < Console.WindowBottom)
-        ++Console.CursorY;
-    else
-        ScrollWindowUp();
+    if (Console.CursorY < Console.WindowBottom) ++Console.CursorY;
+    else ScrollWindowUp();
 }
 
 // Writes one byte; as_glyph shows control codes as their pictures.
@@ -76,7 +68,7 @@ void WriteByte(uint8_t c, bool as_glyph)
             break;
         }
     } else {
-        CursorCell() = Cell{c, Console.Colours};
+        CursorCell() = Cell { c, Console.Colours };
         Marks.Drawn[Console.CursorY - 1][Console.CursorX - 1] = true;
         Marks.RowChanged[Console.CursorY - 1] = true;
         PageOwed = true;
@@ -159,10 +151,10 @@ void ShutDownConsole(bool report_failures)
 
 void ResetConsole()
 {
-    Console = ConsoleState{};
+    Console = ConsoleState {};
     for (auto& row : Screen)
-        for (Cell& cell : row) cell = Cell{};
-    Marks = ScreenMarks{};
+        for (Cell& cell : row) cell = Cell {};
+    Marks = ScreenMarks {};
     PendingScan = -1;
     PageOwed = false;
     PagesSent = 0;
@@ -212,10 +204,8 @@ void NewLine()
 
 void FlushScreen()
 {
-    if (DeviceShowsCells())
-        SendChanges();
-    else
-        SendStream();
+    if (DeviceShowsCells()) SendChanges();
+    else SendStream();
     for (bool& changed : Marks.RowChanged) changed = false;
 }
 
@@ -247,7 +237,7 @@ void ClearWindow()
     for (int y = c.WindowTop; y <= c.WindowBottom; ++y) {
         Marks.RowChanged[y - 1] = true;
         for (int x = c.WindowLeft; x <= c.WindowRight; ++x) {
-            Screen[y - 1][x - 1] = Cell{' ', c.Colours};
+            Screen[y - 1][x - 1] = Cell { ' ', c.Colours };
             Marks.Drawn[y - 1][x - 1] = true;
         }
     }
@@ -258,15 +248,9 @@ void ClearWindow()
     if (!Console.DirectWrites && DeviceShowsCells()) FlushScreen();
 }
 
-int WhereX()
-{
-    return Console.CursorX - Console.WindowLeft + 1;
-}
+int WhereX() { return Console.CursorX - Console.WindowLeft + 1; }
 
-int WhereY()
-{
-    return Console.CursorY - Console.WindowTop + 1;
-}
+int WhereY() { return Console.CursorY - Console.WindowTop + 1; }
 
 // ---- Colours ----
 
@@ -276,15 +260,9 @@ void SetForeground(int c)
     Console.Colours.Blink = c >= 16;
 }
 
-void SetBackground(int c)
-{
-    Console.Colours.Background = static_cast<uint8_t>(c % 8);
-}
+void SetBackground(int c) { Console.Colours.Background = static_cast<uint8_t>(c % 8); }
 
-void HighlightColours()
-{
-    SetForeground(15);
-}
+void HighlightColours() { SetForeground(15); }
 
 void InverseColours()
 {

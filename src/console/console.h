@@ -26,22 +26,22 @@ struct Cell {
 /// The console state; positions are 1-based screen columns and rows.
 struct ConsoleState {
     int         WindowLeft = 1, WindowTop = 1, WindowRight = kScreenColumns, WindowBottom = kScreenRows;
-    int         CursorX = 1, CursorY = 1;   // screen position of the cursor
-    CellColours Colours;                    // colours of the next character written
-    bool        DirectWrites = true;        // false: each character goes out as written
+    int         CursorX = 1, CursorY = 1;  // screen position of the cursor
+    CellColours Colours;                   // colours of the next character written
+    bool        DirectWrites = true;       // false: each character goes out as written
 };
 
 /// What display memory holds that the device may not show yet. Only the
 /// console's operations write the marks; the device's back end reads them.
 struct ScreenMarks {
-    bool RowChanged[kScreenRows] = {};                 // written since the last send
-    bool Drawn[kScreenRows][kScreenColumns] = {};      // written by us since start-up
-    bool FullScreen = false;   // the whole screen was cleared: every cell is ours
+    bool RowChanged[kScreenRows] = {};             // written since the last send
+    bool Drawn[kScreenRows][kScreenColumns] = {};  // written by us since start-up
+    bool FullScreen = false;                       // the whole screen was cleared: every cell is ours
 };
 
 extern ConsoleState Console;
 /// Display memory, row by row.
-extern Cell Screen[kScreenRows][kScreenColumns];
+extern Cell        Screen[kScreenRows][kScreenColumns];
 extern ScreenMarks Marks;
 
 /// Starts the console: the device taken over, the cursor where it stands,
@@ -67,7 +67,10 @@ void PutText(const char* bytes, size_t count);
 void PutText(const char* text);
 /// Writes a bounded text.
 template <size_t N>
-void PutText(const BoundedText<N>& t) { PutText(t.Chars, t.Length); }
+void PutText(const BoundedText<N>& t)
+{
+    PutText(t.Chars, t.Length);
+}
 /// Writes one byte.
 void PutChar(uint8_t c);
 /// Codes 13 and 10.
@@ -100,4 +103,7 @@ int WhereY();
 void PutGlyphs(const char* bytes, size_t count);
 /// Writes a bounded text as glyphs.
 template <size_t N>
-void PutGlyphs(const BoundedText<N>& t) { PutGlyphs(t.Chars, t.Length); }
+void PutGlyphs(const BoundedText<N>& t)
+{
+    PutGlyphs(t.Chars, t.Length);
+}

@@ -25,16 +25,15 @@ std::string Row(int y, int x1 = 1, int x2 = kScreenColumns)
 
 TEST_F(ConsoleTest, SetWindowTakesOnlyAWindowInsideTheScreen)
 {
-    struct Case { int x1, y1, x2, y2; bool taken; };
+    struct Case {
+        int  x1, y1, x2, y2;
+        bool taken;
+    };
     const Case kCases[] = {
-        {3, 4, 78, 21, true},
-        {1, 1, 80, 25, true},
-        {5, 5, 5, 5, true},     // one cell
-        {0, 1, 80, 25, false},
-        {1, 1, 81, 25, false},
-        {1, 1, 80, 26, false},
-        {10, 5, 9, 6, false},   // left beyond right
-        {1, 7, 80, 6, false},
+        { 3, 4, 78, 21, true },  { 1, 1, 80, 25, true },  { 5, 5, 5, 5, true },  // one cell
+        { 0, 1, 80, 25, false }, { 1, 1, 81, 25, false }, { 1, 1, 80, 26, false },
+        { 10, 5, 9, 6, false },  // left beyond right
+        { 1, 7, 80, 6, false },
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2);
@@ -60,7 +59,7 @@ TEST_F(ConsoleTest, MoveCursorIsWindowRelativeAndIgnoresCellsOutside)
     MoveCursor(6, 2);
     EXPECT_EQ(8, Console.CursorX);
     EXPECT_EQ(11, Console.CursorY);
-    MoveCursor(77, 1);   // column 79 of the screen lies outside the window
+    MoveCursor(77, 1);  // column 79 of the screen lies outside the window
     MoveCursor(1, 13);
     MoveCursor(0, 1);
     EXPECT_EQ(8, Console.CursorX);
@@ -78,7 +77,7 @@ TEST_F(ConsoleTest, TextWrapsAtTheWindowEdgeAndScrollsOnlyTheWindow)
     PutText("0123456789ABCDEFGHI");
     EXPECT_EQ("0123456789", Row(4, 11, 20));
     EXPECT_EQ("ABCDEFGHI ", Row(5, 11, 20));
-    PutText("J");   // the last cell: the window scrolls at once
+    PutText("J");  // the last cell: the window scrolls at once
     EXPECT_EQ("ABCDEFGHIJ", Row(4, 11, 20));
     EXPECT_EQ("          ", Row(5, 11, 20));
     EXPECT_EQ(11, Console.CursorX);
@@ -95,13 +94,13 @@ TEST_F(ConsoleTest, ControlCodesMoveTheCursor)
     PutText("ABC\rX");
     EXPECT_EQ("XBC", Row(5, 5, 7));
     PutText("\nY");
-    EXPECT_EQ(" Y", Row(6, 5, 6));   // a line feed keeps the column
-    PutText("\r\b\bZ");              // backspace stops at the window's edge
+    EXPECT_EQ(" Y", Row(6, 5, 6));  // a line feed keeps the column
+    PutText("\r\b\bZ");             // backspace stops at the window's edge
     EXPECT_EQ("ZY", Row(6, 5, 6));
     FakeTerminal.Sent.clear();
     PutText("\a");
     EXPECT_NE(std::string::npos, Sent.find('\a'));
-    EXPECT_EQ(6, Console.CursorX);   // the bell moves nothing
+    EXPECT_EQ(6, Console.CursorX);  // the bell moves nothing
 }
 
 TEST_F(ConsoleTest, GlyphWritesShowControlCodesInsteadOfActingOnThem)
@@ -114,7 +113,8 @@ TEST_F(ConsoleTest, GlyphWritesShowControlCodesInsteadOfActingOnThem)
     FlushScreen();
     EXPECT_EQ(std::string::npos, Sent.find("\x1b[2J"));
     EXPECT_EQ(std::string::npos, Sent.find('\a'));
-    EXPECT_NE(std::string::npos, Sent.find("\xe2\x86\x90[2J\xe2\x80\xa2\xe2\x97\x98\xe2\x97\x99\xe2\x99\xaa"));
+    EXPECT_NE(std::string::npos,
+              Sent.find("\xe2\x86\x90[2J\xe2\x80\xa2\xe2\x97\x98\xe2\x97\x99\xe2\x99\xaa"));
 }
 
 TEST_F(ConsoleTest, ClearWindowBlanksInTheCurrentColours)
@@ -138,7 +138,7 @@ TEST_F(ConsoleTest, ColourSchemes)
     EXPECT_EQ(kDefaultColour, Console.Colours.Foreground);
     HighlightColours();
     EXPECT_EQ(15, Console.Colours.Foreground);
-    EXPECT_EQ(kDefaultColour, Console.Colours.Background);   // highlight keeps the background
+    EXPECT_EQ(kDefaultColour, Console.Colours.Background);  // highlight keeps the background
     InverseColours();
     EXPECT_EQ(0, Console.Colours.Foreground);
     EXPECT_EQ(7, Console.Colours.Background);
@@ -157,14 +157,16 @@ TEST_F(ConsoleTest, ColourSchemes)
 
 TEST_F(ConsoleTest, PcColoursBecomeTheTerminalsColours)
 {
-    struct Case { int fg, bg; const char* sequence; };
+    struct Case {
+        int         fg, bg;
+        const char* sequence;
+    };
     const Case kCases[] = {
-        {1, 0, "\x1b[0;34;40m"},    // PC blue is the terminal's colour 4
-        {4, 1, "\x1b[0;31;44m"},    // PC red is 1, PC blue background 4
-        {6, 3, "\x1b[0;33;46m"},    // brown, cyan
-        {14, 7, "\x1b[0;93;47m"},   // yellow is bright brown
-        {15, 0, "\x1b[0;97;40m"},
-        {24, 5, "\x1b[0;90;45;5m"}, // dark grey, blinking
+        { 1, 0, "\x1b[0;34;40m" },                                 // PC blue is the terminal's colour 4
+        { 4, 1, "\x1b[0;31;44m" },                                 // PC red is 1, PC blue background 4
+        { 6, 3, "\x1b[0;33;46m" },                                 // brown, cyan
+        { 14, 7, "\x1b[0;93;47m" },                                // yellow is bright brown
+        { 15, 0, "\x1b[0;97;40m" }, { 24, 5, "\x1b[0;90;45;5m" },  // dark grey, blinking
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.sequence + 1);
@@ -182,7 +184,7 @@ TEST_F(ConsoleTest, DirectWritesSendOnlyWhatChangedWhenFlushed)
 {
     MoveCursor(1, 1);
     PutText("HELLO WORLD");
-    EXPECT_EQ("", Sent);   // nothing goes out before a flush
+    EXPECT_EQ("", Sent);  // nothing goes out before a flush
     FlushScreen();
     EXPECT_NE(std::string::npos, Sent.find("HELLO WORLD"));
     FakeTerminal.Sent.clear();
@@ -208,7 +210,7 @@ TEST_F(ConsoleTest, CharacterWritesSendEachCharacterAtOnce)
 TEST_F(ConsoleTest, BothPathsLeaveTheSameScreen)
 {
     Cell direct[kScreenRows][kScreenColumns];
-    for (bool direct_writes : {true, false}) {
+    for (bool direct_writes : { true, false }) {
         ResetConsole();
         Console.DirectWrites = direct_writes;
         for (int i = 0; i < 30; ++i) {

@@ -7,8 +7,8 @@
 
 /// Where the device's cursor stood when it was taken over.
 struct DeviceStart {
-    int Column = 1;   // 1-80
-    int Row = 1;      // 1-25
+    int Column = 1;  // 1-80
+    int Row = 1;     // 1-25
 };
 
 /// One key: its character code, or code 0 and the PC scan code.

@@ -27,7 +27,7 @@ namespace {
 // someone may be waiting for it there.
 constexpr size_t kBlockSize = 128;
 constexpr size_t kBatchBlocks = 512;
-constexpr size_t kBatchSize = kBlockSize * kBatchBlocks;   // 64 KiB per write
+constexpr size_t kBatchSize = kBlockSize * kBatchBlocks;  // 64 KiB per write
 // A record line is put together in the buffer behind what it holds; the room
 // behind the batch takes the longest line with every piece copied at its full
 // capacity.
@@ -35,14 +35,14 @@ constexpr size_t kLineRoom = 256;
 
 struct ReportFile {
     int        Handle = -1;
-    bool       ToTerminal = false;   // the report is shown on a terminal
-    bool       AfterCr = false;      // on a terminal: the last byte sent was a CR
+    bool       ToTerminal = false;  // the report is shown on a terminal
+    bool       AfterCr = false;     // on a terminal: the last byte sent was a CR
     char       Buffer[kBatchSize + kLineRoom];
-    size_t     Used = 0;             // bytes in Buffer; below Limit between statements
-    size_t     Full = 0;             // of them, in full blocks not yet written
-    size_t     Limit = kBatchSize;   // full blocks are written when they reach this
-    uint64_t   Written = 0;          // bytes before Buffer, all on the disk
-    ErrorPlace Places[kBatchBlocks]; // the statement during which each held block filled
+    size_t     Used = 0;              // bytes in Buffer; below Limit between statements
+    size_t     Full = 0;              // of them, in full blocks not yet written
+    size_t     Limit = kBatchSize;    // full blocks are written when they reach this
+    uint64_t   Written = 0;           // bytes before Buffer, all on the disk
+    ErrorPlace Places[kBatchBlocks];  // the statement during which each held block filled
 };
 ReportFile Report;
 
@@ -52,18 +52,16 @@ ReportFile Report;
 // right after one. A terminal is no regular file: it gets one block at a time.
 int WriteGlyphs(const char* bytes, size_t count, size_t* written)
 {
-    char glyphs[kBlockSize * 3];
+    char   glyphs[kBlockSize * 3];
     size_t length = 0;
     for (size_t i = 0; i < count; ++i) {
         const auto c = static_cast<uint8_t>(bytes[i]);
-        if (c == '\r' || (c == '\n' && Report.AfterCr))
-            glyphs[length++] = static_cast<char>(c);
-        else
-            length += AppendGlyphUtf8(c, glyphs + length);
+        if (c == '\r' || (c == '\n' && Report.AfterCr)) glyphs[length++] = static_cast<char>(c);
+        else length += AppendGlyphUtf8(c, glyphs + length);
         Report.AfterCr = c == '\r';
     }
     size_t put = 0;
-    int err = Files.Write(Report.Handle, glyphs, length, &put);
+    int    err = Files.Write(Report.Handle, glyphs, length, &put);
     *written = put == length ? count : 0;
     return err;
 }
@@ -73,7 +71,7 @@ int WriteGlyphs(const char* bytes, size_t count, size_t* written)
 // if each block had been written alone. The rest is dropped.
 [[noreturn]] void FailWrite(int err, size_t count, size_t written)
 {
-    size_t block = (written < count ? written : count - 1) / kBlockSize;
+    size_t     block = (written < count ? written : count - 1) / kBlockSize;
     ErrorPlace place = Report.Places[block];
     // A Ctrl-C that stops a write before it starts ends the run as if it had
     // come just before the last block of it: the blocks before that one were
@@ -138,15 +136,9 @@ void WriteText(const BoundedText<N>& t, ErrorPlace place)
     WriteBytes(t.Chars, t.Length, place);
 }
 
-void WriteText(const char* text, ErrorPlace place)
-{
-    WriteBytes(text, std::strlen(text), place);
-}
+void WriteText(const char* text, ErrorPlace place) { WriteBytes(text, std::strlen(text), place); }
 
-void WriteLineEnd(ErrorPlace place)
-{
-    WriteBytes("\r\n", 2, place);
-}
+void WriteLineEnd(ErrorPlace place) { WriteBytes("\r\n", 2, place); }
 
 // Each piece of a record line is copied at its full capacity, with one
 // fixed-size copy, and only its length counts.
@@ -176,7 +168,7 @@ void ShowNotice()
     if (CommandLineInUtf8) {
         // The name is a Unix file name as typed: shown as its characters.
         const BoundedText<40>& typed = Settings.ReportName;
-        char shown[sizeof typed.Chars];
+        char                   shown[sizeof typed.Chars];
         PutGlyphs(shown, Cp437FromUtf8(typed.Chars, typed.Length, shown, sizeof shown, '?'));
     } else {
         PutGlyphs(Settings.ReportName);
@@ -191,7 +183,7 @@ void ShowNotice()
 void StartReport()
 {
     ShowNotice();
-    FlushScreen();   // the notice shows while a create or the walk takes long
+    FlushScreen();  // the notice shows while a create or the walk takes long
     char name[41];
     std::memcpy(name, Settings.ReportName.Chars, Settings.ReportName.Length);
     name[Settings.ReportName.Length] = '\0';
@@ -244,12 +236,13 @@ void WriteReportLine()
     // Every text at its longest and the 17 bytes between them: shorter than a
     // block, so a line fills one block at most.
     constexpr size_t kLongestLine = sizeof(t.LoginDateText.Chars) + sizeof(t.LoginTimeText.Chars) +
-        sizeof(t.LoginAmPm.Chars) + sizeof(t.LogoffDateText.Chars) + sizeof(t.LogoffTimeText.Chars) +
-        sizeof(t.LogoffAmPm.Chars) + sizeof(t.KindText.Chars) + sizeof(t.SpeedText.Chars) +
-        sizeof(t.AnsiText.Chars) + sizeof(t.NameText.Chars) + 17;
+                                    sizeof(t.LoginAmPm.Chars) + sizeof(t.LogoffDateText.Chars) +
+                                    sizeof(t.LogoffTimeText.Chars) + sizeof(t.LogoffAmPm.Chars) +
+                                    sizeof(t.KindText.Chars) + sizeof(t.SpeedText.Chars) +
+                                    sizeof(t.AnsiText.Chars) + sizeof(t.NameText.Chars) + 17;
     static_assert(kLongestLine <= kBlockSize && kLongestLine <= kLineRoom);
     char* const start = Report.Buffer + Report.Used;
-    char* at = start;
+    char*       at = start;
     at = Put(at, t.LoginDateText);
     at = Put(at, "[");
     at = Put(at, t.LoginTimeText);
@@ -276,10 +269,7 @@ void WriteReportLine()
 
 namespace {
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A yymmdd date, six characters at from, as mm/dd/yy: eight bytes moved in a register.
 char* PutDate(char* at, const char* from)
@@ -287,8 +277,8 @@ char* PutDate(char* at, const char* from)
     uint64_t d;
     std::memcpy(&d, from, sizeof d);
     if constexpr (std::endian::native == std::endian::big) d = __builtin_bswap64(d);
-    const uint64_t kSlashes = uint64_t{'/'} << 16 | uint64_t{'/'} << 40;
-    uint64_t date = (d >> 16 & 0xFFFF) | (d >> 32 & 0xFFFF) << 24 | (d & 0xFFFF) << 48 | kSlashes;
+    const uint64_t kSlashes = uint64_t { '/' } << 16 | uint64_t { '/' } << 40;
+    uint64_t       date = (d >> 16 & 0xFFFF) | (d >> 32 & 0xFFFF) << 24 | (d & 0xFFFF) << 48 | kSlashes;
     if constexpr (std::endian::native == std::endian::big) date = __builtin_bswap64(date);
     std::memcpy(at, &date, sizeof date);
     return at + sizeof date;
@@ -307,7 +297,7 @@ constexpr std::array<ClockHour, 100> MakeClockHours()
 {
     std::array<ClockHour, 100> hours = {};
     for (int h = 0; h < 100; ++h) {
-        int hour = h > 12 ? h - 12 : h == 0 ? 12 : h;
+        int        hour = h > 12 ? h - 12 : h == 0 ? 12 : h;
         ClockHour& c = hours[static_cast<size_t>(h)];
         c.Digits[0] = hour >= 10 ? static_cast<char>('0' + hour / 10) : ' ';
         c.Digits[1] = static_cast<char>('0' + hour % 10);
@@ -349,10 +339,10 @@ constexpr std::array<char, 256> kKindLetters = MakeKindLetters();
 // The kind text after a record with this kind code, chosen without a branch.
 void KeepKindText(char code)
 {
-    char letter = kKindLetters[static_cast<uint8_t>(code)];
+    char             letter = kKindLetters[static_cast<uint8_t>(code)];
     BoundedText<20>& kind = Texts.KindText;
     kind.Chars[0] = letter != 0 ? letter : kind.Chars[0];
-    kind.Length = letter != 0 ? uint8_t{1} : kind.Length;
+    kind.Length = letter != 0 ? uint8_t { 1 } : kind.Length;
 }
 
 // The record line of the usual record, put together at at straight from its
@@ -364,13 +354,13 @@ bool PutUsualRecordLine(const FoundRecord& found, char** at_end)
 {
     const KeptLineAt& first = found.First;
     const KeptLineAt& second = found.Second;
-    const char* f = first.Bytes;
-    const char* s = second.Bytes;
+    const char*       f = first.Bytes;
+    const char*       s = second.Bytes;
     if (first.Length < 18 || second.Length < 13 || !IsDigit(f[9]) || !IsDigit(f[10]) || !IsDigit(s[9]) ||
         !IsDigit(s[10]) || (f[0] != 'Y' && f[0] != 'N'))
         return false;
     RecordTexts& t = Texts;
-    KeepKindText(found.CarriedKind);   // of the records in the window passed on the way
+    KeepKindText(found.CarriedKind);  // of the records in the window passed on the way
     KeepKindText(f[17]);
     static const char kAnsiTexts[2][4] = { "NO ", "YES" };
     std::memcpy(t.AnsiText.Chars, kAnsiTexts[f[0] == 'Y'], 3);
@@ -388,7 +378,7 @@ bool PutUsualRecordLine(const FoundRecord& found, char** at_end)
     at = Put(at, " = ");
     // The speed and "00", or for exactly " L" the local-entry word, chosen
     // as four bytes in a register.
-    uint32_t speed, local, zeros;
+    uint32_t   speed, local, zeros;
     const char digits[4] = { f[14], f[15], '0', '0' };
     std::memcpy(&speed, digits, 4);
     std::memcpy(&local, "LOC!", 4);
@@ -399,7 +389,7 @@ bool PutUsualRecordLine(const FoundRecord& found, char** at_end)
     std::memcpy(at, t.AnsiText.Chars, 3);
     at = Put(at + 3, "> ");
     constexpr size_t kNameWidth = sizeof(Texts.NameText.Chars);
-    static_assert(19 + kNameWidth <= sizeof(KeptLine{}.Chars));
+    static_assert(19 + kNameWidth <= sizeof(KeptLine {}.Chars));
     std::memcpy(at, f + 19, kNameWidth);
     size_t name = first.Length > 19 ? first.Length - 19u : 0;
     at = Put(at + (name < kNameWidth ? name : kNameWidth), "\r\n");
@@ -412,7 +402,7 @@ bool PutUsualRecordLine(const FoundRecord& found, char** at_end)
 void WriteSelectedRecordLine()
 {
     char* const start = Report.Buffer + Report.Used;
-    char* at = start;
+    char*       at = start;
     if (!PutUsualRecordLine(Found, &at)) {
         DecodeSelectedRecord(TextVocabulary::Report);
         WriteReportLine();
@@ -435,7 +425,7 @@ void CloseReport()
     if (Report.Used > Report.Full) Report.Places[Report.Full / kBlockSize] = kPlaceCloseReport;
     if (Report.Used > 0) WriteFromBuffer(Report.Used);
     Held.Handle.store(-1);
-    Files.Close(Report.Handle);   // only a failure to write the rest counts
+    Files.Close(Report.Handle);  // only a failure to write the rest counts
     Report.Handle = -1;
 }
 

@@ -32,8 +32,8 @@ namespace {
 
 // ---- Disk and log ----
 
-constexpr int kLogHandle = 3;
-constexpr int kReportHandle = 4;
+constexpr int    kLogHandle = 3;
+constexpr int    kReportHandle = 4;
 constexpr size_t kMostReport = 1 << 20;
 
 // The disk takes bytes up to Capacity. A write that reaches past it puts what
@@ -60,24 +60,24 @@ int TakeBytes(char* disk, size_t* size, const Fault& fault, const char* bytes, s
 struct SharedDisk {
     size_t Size;
     char   Bytes[kMostReport];
-    size_t ConsoleAtCreate;   // console bytes written before the report was created
+    size_t ConsoleAtCreate;  // console bytes written before the report was created
     size_t ConsoleSize;
     char   Console[8192];
 };
 SharedDisk* Shared = nullptr;
 
-Fault DiskFault;
-bool ReportRegular = true;
-std::string LogText;
-std::vector<size_t> Chunks;   // read sizes, in turn
-size_t LogServed = 0;
-int Reads = 0;
-int FailingRead = 0;          // 1-based; 0: none
-bool ConsoleFails = false;
+Fault               DiskFault;
+bool                ReportRegular = true;
+std::string         LogText;
+std::vector<size_t> Chunks;  // read sizes, in turn
+size_t              LogServed = 0;
+int                 Reads = 0;
+int                 FailingRead = 0;  // 1-based; 0: none
+bool                ConsoleFails = false;
 // Filled while the 128-byte writer walks the log: how many statements were
 // done when each read began.
 std::vector<size_t>* StatementsAtRead = nullptr;
-size_t StatementsDone = 0;
+size_t               StatementsDone = 0;
 
 int FakeOpenRead(const char*, int* handle)
 {
@@ -112,10 +112,7 @@ int FakeWrite(int, const char* bytes, size_t count, size_t* written)
     return TakeBytes(Shared->Bytes, &Shared->Size, DiskFault, bytes, count, written);
 }
 
-int FakeClose(int)
-{
-    return 0;
-}
+int FakeClose(int) { return 0; }
 
 int FakeIsSameFile(int, const char*, bool* same)
 {
@@ -164,9 +161,9 @@ struct Statement {
 // The disk's bytes are not copied: a run makes many, and a sanitizer build
 // would keep every copy it frees for a while, which makes each fork slower.
 struct Outcome {
-    int         Status = 0;   // the exit status
-    std::string Line;         // what the run printed on standard output
-    std::string ConsoleAfter; // what went to the console after the notice
+    int         Status = 0;    // the exit status
+    std::string Line;          // what the run printed on standard output
+    std::string ConsoleAfter;  // what went to the console after the notice
     const char* Disk = nullptr;
     size_t      DiskSize = 0;
 };
@@ -180,19 +177,19 @@ std::string ErrorLine(int code, ErrorPlace place)
 
 struct BlockWriter {
     const Fault* Limits = nullptr;
-    char   Disk[kMostReport];
-    size_t DiskSize = 0;
-    char   Buffer[128];
-    size_t Used = 0;
-    bool   Failed = false;
-    int    Code = 0;
-    ErrorPlace Place = kPlaceWriteHeader;
+    char         Disk[kMostReport];
+    size_t       DiskSize = 0;
+    char         Buffer[128];
+    size_t       Used = 0;
+    bool         Failed = false;
+    int          Code = 0;
+    ErrorPlace   Place = kPlaceWriteHeader;
 };
 
 void WriteBlock(BlockWriter& w, size_t count, ErrorPlace place)
 {
     size_t written = 0;
-    int err = TakeBytes(w.Disk, &w.DiskSize, *w.Limits, w.Buffer, count, &written);
+    int    err = TakeBytes(w.Disk, &w.DiskSize, *w.Limits, w.Buffer, count, &written);
     w.Used = 0;
     if (err != 0 || written < count) {
         w.Failed = true;
@@ -215,10 +212,9 @@ std::string HeaderBytes()
 {
     const SearchSettings& s = Settings;
     return " Fields to Use Search Routine : \r\n"
-           " From      : " + AsString(s.FromDate) + "\r\n" +
-           " To        : " + AsString(s.ToDate) + "\r\n" +
-           " User Name : " + AsString(s.UserName) + "\r\n" +
-           std::string(42, '-') + "\r\n";
+           " From      : " +
+           AsString(s.FromDate) + "\r\n" + " To        : " + AsString(s.ToDate) + "\r\n" +
+           " User Name : " + AsString(s.UserName) + "\r\n" + std::string(42, '-') + "\r\n";
 }
 
 std::string LineBytes()
@@ -267,11 +263,11 @@ struct Case {
 // What the 128-byte writer leaves for c: the statements done before the run
 // ends, each block on the disk as it fills; the rest at the close on a
 // normal end only.
-Outcome ExpectedOutcome(const std::vector<Statement>& statements, const std::vector<size_t>& statements_at_read,
-                        const Case& c)
+Outcome ExpectedOutcome(const std::vector<Statement>& statements,
+                        const std::vector<size_t>& statements_at_read, const Case& c)
 {
     static BlockWriter w;
-    w = BlockWriter{};
+    w = BlockWriter {};
     w.Limits = &c.Disk;
     size_t done = statements.size();
     if (c.End == Ending::ReadFails) done = statements_at_read[static_cast<size_t>(c.FailingRead - 1)];
@@ -283,7 +279,7 @@ Outcome ExpectedOutcome(const std::vector<Statement>& statements, const std::vec
     if (w.Failed) {
         o.Status = w.Code;
         o.Line = ErrorLine(w.Code, w.Place);
-        if (w.Place == kPlaceCloseReport) o.ConsoleAfter = "\n";   // the close comes after the end's line end
+        if (w.Place == kPlaceCloseReport) o.ConsoleAfter = "\n";  // the close comes after the end's line end
     } else if (c.End == Ending::ReadFails) {
         o.Status = 162;
         o.Line = ErrorLine(162, kPlaceReadLog);
@@ -292,7 +288,7 @@ Outcome ExpectedOutcome(const std::vector<Statement>& statements, const std::vec
         o.Line = ErrorLine(162, kPlaceConsoleWrite);
     } else if (c.End == Ending::BreakDuringWalk) {
         o.Status = 255;
-        o.ConsoleAfter = "\n^C\n";   // the end's line end, then the break's mark
+        o.ConsoleAfter = "\n^C\n";  // the end's line end, then the break's mark
     } else {
         o.ConsoleAfter = "\n";
     }
@@ -332,14 +328,15 @@ Outcome ActualOutcome(const Case& c)
     int status = 0;
     waitpid(pid, &status, 0);
     Outcome o;
-    char buffer[256];
+    char    buffer[256];
     ssize_t n;
     while ((n = read(out[0], buffer, sizeof buffer)) > 0) o.Line.append(buffer, static_cast<size_t>(n));
     close(out[0]);
     o.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     o.Disk = Shared->Bytes;
     o.DiskSize = Shared->Size;
-    o.ConsoleAfter.assign(Shared->Console + Shared->ConsoleAtCreate, Shared->ConsoleSize - Shared->ConsoleAtCreate);
+    o.ConsoleAfter.assign(Shared->Console + Shared->ConsoleAtCreate,
+                          Shared->ConsoleSize - Shared->ConsoleAtCreate);
     return o;
 }
 
@@ -349,7 +346,7 @@ const char* const kNames[] = {
     "JOHN SMITH", "SYSOP", "LISA GREEN", "ALEXANDRA CONSTANTINOPOLOUS", "BO", "MARY ANN O'NEIL",
 };
 const char* const kSpeeds[] = { "24", "12", "96", "03", " L", "14" };
-const char kKinds[] = { '-', '+', '*', '?' };
+const char        kKinds[] = { '-', '+', '*', '?' };
 
 std::string TwoDigits(size_t n)
 {
@@ -363,8 +360,8 @@ std::string RandomLog(std::mt19937& random, size_t records)
     for (size_t i = 0; i < records; ++i) {
         std::string day = "8803" + TwoDigits(1 + random() % 31);
         std::string hhmm = TwoDigits(random() % 24) + TwoDigits(random() % 60);
-        log += std::string(random() % 2 ? "Y " : "N ") + day + " " + hhmm + " " + kSpeeds[random() % 6] + " " +
-               kKinds[random() % 4] + " " + kNames[random() % 6] + "\r\n";
+        log += std::string(random() % 2 ? "Y " : "N ") + day + " " + hhmm + " " + kSpeeds[random() % 6] +
+               " " + kKinds[random() % 4] + " " + kNames[random() % 6] + "\r\n";
         log += "  " + day + " " + TwoDigits(random() % 24) + TwoDigits(random() % 60) + "\r\n";
         if (random() % 4 == 0) log += "  Read mail\r\n";
     }
@@ -398,14 +395,15 @@ void RandomSettings(std::mt19937& random)
 
 // ---- Tests ----
 
-const int kErrors[] = { ENOSPC, EFBIG, 0, EIO, EROFS, ENXIO, EDQUOT, EACCES };
+const int        kErrors[] = { ENOSPC, EFBIG, 0, EIO, EROFS, ENXIO, EDQUOT, EACCES };
 constexpr size_t kErrorCount = sizeof kErrors / sizeof kErrors[0];
 
 class ReportBlocksTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        void* memory = mmap(nullptr, sizeof(SharedDisk), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        void* memory = mmap(nullptr, sizeof(SharedDisk), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+                            -1, 0);
         ASSERT_NE(MAP_FAILED, memory);
         Shared = static_cast<SharedDisk*>(memory);
     }
@@ -416,21 +414,21 @@ protected:
     }
     void SetUp() override
     {
-        Files = { FakeOpenRead, FakeCreate, FakeRead, FakeWrite, FakeClose, FakeIsSameFile,
-                  FakeIsTerminal, FakeIsOutputFile, FakeIsRegularFile };
+        Files = { FakeOpenRead,   FakeCreate,     FakeRead,         FakeWrite,        FakeClose,
+                  FakeIsSameFile, FakeIsTerminal, FakeIsOutputFile, FakeIsRegularFile };
         UseFakeTerminal(false);
         Terminal.Write = FakeTerminalWrite;
         ConsoleFails = false;
         ReportRegular = true;
         ResetActivityLog();
         ResetReport();
-        Settings = SearchSettings{};
+        Settings = SearchSettings {};
     }
     void TearDown() override
     {
         ResetReport();
         ResetActivityLog();
-        Settings = SearchSettings{};
+        Settings = SearchSettings {};
         Files = kSystemFiles;
         UseSystemTerminal();
     }
@@ -439,11 +437,12 @@ protected:
     // 128-byte writer.
     static void CheckCases(const std::vector<Case>& cases)
     {
-        std::vector<size_t> statements_at_read;
+        std::vector<size_t>          statements_at_read;
         const std::vector<Statement> statements = RunStatements(statements_at_read);
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "capacity " << c.Disk.Capacity << " errno " << c.Disk.Error
-                                            << " ending " << static_cast<int>(c.End) << " read " << c.FailingRead);
+            SCOPED_TRACE(testing::Message()
+                         << "capacity " << c.Disk.Capacity << " errno " << c.Disk.Error << " ending "
+                         << static_cast<int>(c.End) << " read " << c.FailingRead);
             Outcome expected = ExpectedOutcome(statements, statements_at_read, c);
             Outcome actual = ActualOutcome(c);
             EXPECT_EQ(expected.Status, actual.Status);
@@ -458,7 +457,7 @@ protected:
     static size_t ReportSize()
     {
         std::vector<size_t> statements_at_read;
-        size_t size = 0;
+        size_t              size = 0;
         for (const Statement& s : RunStatements(statements_at_read)) size += s.Bytes.size();
         return size;
     }
@@ -472,7 +471,7 @@ protected:
         std::vector<size_t> capacities;
         for (size_t edge = 0; edge <= size + 128; edge += 128) {
             size_t in_batch = edge / 128 % 512;
-            bool near_batch_edge = in_batch <= 3 || in_batch >= 509;
+            bool   near_batch_edge = in_batch <= 3 || in_batch >= 509;
             if (!near_batch_edge && random() % every_other != 0) continue;
             for (size_t d = 0; d <= 2; ++d) {
                 capacities.push_back(edge + d);
@@ -482,7 +481,7 @@ protected:
         capacities.insert(capacities.end(), { size - 1, size, size + 1 });
         for (size_t i = 0; i < anywhere; ++i) capacities.push_back(random() % (size + 1));
         std::vector<Case> cases;
-        size_t turn = random() % kErrorCount;
+        size_t            turn = random() % kErrorCount;
         for (size_t capacity : capacities) {
             if (capacity > size + 1) continue;
             Case c;
@@ -504,13 +503,12 @@ TEST_F(ReportBlocksTest, SmallReportsLeaveWhatThe128ByteWriterLeaves)
         LogText = RandomLog(random, log == 0 ? 4 : random() % 24);
         Chunks = { 4096 };
         RandomSettings(random);
-        size_t size = ReportSize();
+        size_t            size = ReportSize();
         std::vector<Case> cases;
         if (log == 0)
             for (size_t capacity = 0; capacity <= size; ++capacity)
                 cases.push_back({ { capacity, kErrors[capacity % kErrorCount] } });
-        else
-            cases = DiskCases(random, size, 1, 8);
+        else cases = DiskCases(random, size, 1, 8);
         for (size_t edge = 0; edge < size; edge += 128)
             for (int error : kErrors) cases.push_back({ { edge, error } });
         CheckCases(cases);
@@ -542,7 +540,7 @@ TEST_F(ReportBlocksTest, OtherEndingsComeAfterTheBlocksFilledBeforeThem)
         RandomSettings(random);
         std::vector<size_t> statements_at_read;
         RunStatements(statements_at_read);
-        size_t size = ReportSize();
+        size_t            size = ReportSize();
         std::vector<Case> cases;
         for (Case c : DiskCases(random, size, 8, 6)) {
             c.End = static_cast<Ending>(1 + random() % 3);

@@ -101,7 +101,7 @@ protected:
         CommandLineInUtf8 = false;
         ResetActivityLog();
         ResetReport();
-        Settings = SearchSettings{};
+        Settings = SearchSettings {};
         FakeFiles.Disk[kLogName] = "";
         Settle({ "-F", "03/01/88", "-T", "04/01/88", "[MARCH.TXT]" });
         OpenActivityLog();
@@ -110,7 +110,7 @@ protected:
     {
         ResetReport();
         ResetActivityLog();
-        Settings = SearchSettings{};
+        Settings = SearchSettings {};
         CommandLineInUtf8 = false;
         UseSystemFiles();
         UseSystemTerminal();
@@ -123,12 +123,18 @@ protected:
 
 TEST_F(ReportTest, HeaderRepeatsTheSettingsInFiveCrLfLines)
 {
-    struct Case { std::vector<const char*> words; const char* name; std::string header; };
+    struct Case {
+        std::vector<const char*> words;
+        const char*              name;
+        std::string              header;
+    };
     const Case kCases[] = {
-        { { "-F", "03/01/88", "-T", "04/01/88", "[MARCH.TXT]" }, "MARCH.TXT",
+        { { "-F", "03/01/88", "-T", "04/01/88", "[MARCH.TXT]" },
+          "MARCH.TXT",
           Header("03/01/88", "04/01/88", "*") },
         { { "&" }, "DAILY.LOG", Header("03/15/88", "**/**/**", "*") },
-        { { "[R.TXT]", "-F", "@", "-U", "JOHN", "SMITH" }, "R.TXT",
+        { { "[R.TXT]", "-F", "@", "-U", "JOHN", "SMITH" },
+          "R.TXT",
           Header("03/15/88", "**/**/**", "JOHN SMITH") },
         { { "[R.TXT]", "-U" }, "R.TXT", Header("**/**/**", "**/**/**", "") },
     };
@@ -145,7 +151,11 @@ TEST_F(ReportTest, HeaderRepeatsTheSettingsInFiveCrLfLines)
 
 TEST_F(ReportTest, RecordLinesJoinTheReportTextsUnderTheHeader)
 {
-    struct Case { const char* first; const char* second; const char* line; };
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* line;
+    };
     const Case kCases[] = {
         { kJohnFirst, kJohnSecond, kJohnLine },
         { "N 880308 0005  L * NEW CALLER", "  880308 0030",
@@ -175,27 +185,27 @@ TEST_F(ReportTest, RecordLinesJoinTheReportTextsUnderTheHeader)
 TEST_F(ReportTest, RecordLinesFromKeptLinesEqualDecodedRecordLines)
 {
     const std::vector<std::pair<const char*, const char*>> kRecords = {
-        { "Y 880301 ?005 24 ? UNKNOWN FIRST", "  880301 0030" },   // no kind text yet
+        { "Y 880301 ?005 24 ? UNKNOWN FIRST", "  880301 0030" },  // no kind text yet
         { "Y 880307 2105 24 - JOHN SMITH", "  880307 2140" },
         { "N 880308 0005  L * NEW CALLER", "  880308 1230" },
         { "Y 880309 1200 96 + SYSOP", "  880309 1315" },
-        { "N 880310 2359 12 ? ODD CODE", "  880311 0001" },         // the kind of the record before
-        { "Y 880311 9959 L  - A", "  880311 0000" },                 // hour 99; "L " is no local entry
-        { "Y 880311 1359 9L - B", "  880311 1400" },                 // nor is "9L"
-        { "Y 880312 0930 24 - ", "  880312 0945" },                  // line of 19: no name
-        { "Y 880312 0930 24 -", "  880312 0945" },                   // line of 18
-        { "Y 880312 0930 24 ", "  880312 0945" },                    // line of 17: no kind
+        { "N 880310 2359 12 ? ODD CODE", "  880311 0001" },  // the kind of the record before
+        { "Y 880311 9959 L  - A", "  880311 0000" },         // hour 99; "L " is no local entry
+        { "Y 880311 1359 9L - B", "  880311 1400" },         // nor is "9L"
+        { "Y 880312 0930 24 - ", "  880312 0945" },          // line of 19: no name
+        { "Y 880312 0930 24 -", "  880312 0945" },           // line of 18
+        { "Y 880312 0930 24 ", "  880312 0945" },            // line of 17: no kind
         { "Y 880313 0930 24 - ALEXANDRA CONSTANTINOPOLOUS", "  880313 09" },
-        { "Y 880313 0930 24 - NAME OF EXACTLY 23 BYTE", "  880313 094" },   // second line of 12
+        { "Y 880313 0930 24 - NAME OF EXACTLY 23 BYTE", "  880313 094" },  // second line of 12
         { "Y 880314  930 24 - BLANK HOUR", "  880314 0945" },
         { "N 880314 0930 24 - BLANK LOGOFF HOUR", "  880314 x945" },
-        { "Y 8803 0930", "" },                                       // short everything
+        { "Y 8803 0930", "" },  // short everything
         { "N", "  880315 1200" },
     };
     // The walk leaves other bytes of the log past a kept line's end; none of
     // them may show.
     const std::string kGhost = "Y 880399 9999 99 + GHOST OF A RECORD LINE BEFORE IT";
-    std::string decoded, direct;
+    std::string       decoded, direct;
     for (int way = 0; way < 2; ++way) {
         ResetActivityLog();
         ResetReport();
@@ -207,7 +217,7 @@ TEST_F(ReportTest, RecordLinesFromKeptLinesEqualDecodedRecordLines)
             Store(b, kGhost.c_str());
             Store(a, first);
             Store(b, second);
-            Found = FoundRecord{};
+            Found = FoundRecord {};
             SetFoundLines(a, b);
             if (way == 0) {
                 DecodeSelectedRecord(TextVocabulary::Report);
@@ -220,7 +230,8 @@ TEST_F(ReportTest, RecordLinesFromKeptLinesEqualDecodedRecordLines)
         (way == 0 ? decoded : direct) = Disk();
     }
     EXPECT_EQ(decoded, direct);
-    EXPECT_NE(std::string::npos, decoded.find("03/10/88[11:59 pm ] - 03/11/88[12:01 am ] I = 1200 <NO > ODD CODE"));
+    EXPECT_NE(std::string::npos,
+              decoded.find("03/10/88[11:59 pm ] - 03/11/88[12:01 am ] I = 1200 <NO > ODD CODE"));
 }
 
 // ---- The 128-byte buffer ----
@@ -231,10 +242,14 @@ TEST_F(ReportTest, DataReachTheDiskInBlocksOf128AndTheRestAtTheClose)
     // header's last line, the second during the second record line. A pipe
     // or a device gets each block as it fills; a regular file gets them all
     // at the close, the same bytes in one write.
-    struct Case { bool regular; std::vector<size_t> disk_after; std::vector<size_t> writes; };
+    struct Case {
+        bool                regular;
+        std::vector<size_t> disk_after;
+        std::vector<size_t> writes;
+    };
     const Case kCases[] = {
         { false, { 128, 128, 256, 256, 347 }, { 128, 128, 91 } },
-        { true,  { 0, 0, 0, 0, 347 },         { 347 } },
+        { true, { 0, 0, 0, 0, 347 }, { 347 } },
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.regular ? "regular file" : "pipe");
@@ -270,8 +285,8 @@ TEST_F(ReportTest, FullBlocksAreWrittenInBatchesOf64KiBAndTheRestAtTheClose)
     disk_after.push_back(Disk().size());
     CloseReport();
     disk_after.push_back(Disk().size());
-    EXPECT_EQ((std::vector<size_t>{ 0, 65536, 69120, 69140 }), disk_after);
-    EXPECT_EQ((std::vector<size_t>{ 65536, 3584, 20 }), FakeFiles.WriteCounts);
+    EXPECT_EQ((std::vector<size_t> { 0, 65536, 69120, 69140 }), disk_after);
+    EXPECT_EQ((std::vector<size_t> { 65536, 3584, 20 }), FakeFiles.WriteCounts);
     std::string lines;
     for (int i = 0; i < 1000; ++i) lines += std::string(kJohnLine) + "\r\n";
     EXPECT_EQ(Header("03/01/88", "04/01/88", "*") + lines, Disk());
@@ -313,7 +328,8 @@ TEST_F(ReportTest, ReportOnATerminalGoesOutAsGlyphsAndAFileKeepsTheLogsBytes)
         std::string plain = Header("03/01/88", "04/01/88", "*");
         for (const char* first : kFirsts) {
             WriteRecord(first, kJohnSecond);
-            plain += "03/07/88[ 9:05 pm ] - 03/07/88[ 9:40 pm ] V = 2400 <YES> " + std::string(first + 19) + "\r\n";
+            plain += "03/07/88[ 9:05 pm ] - 03/07/88[ 9:40 pm ] V = 2400 <YES> " + std::string(first + 19) +
+                     "\r\n";
         }
         CloseReport();
         ASSERT_EQ(385u, plain.size());
@@ -328,11 +344,11 @@ TEST_F(ReportTest, NoticeIsOnTheConsoleBeforeTheReportIsCreated)
 {
     StartReport();
     const std::string blank(kScreenColumns, ' ');
-    std::string notice = " Sending output to FILE :  MARCH.TXT ";
+    std::string       notice = " Sending output to FILE :  MARCH.TXT ";
     notice.resize(kScreenColumns, ' ');
     std::string banner = kBanner;
     banner.resize(kScreenColumns, ' ');
-    EXPECT_EQ((std::vector<std::string>{ blank, banner, blank, notice, blank }), RowsAtCreate);
+    EXPECT_EQ((std::vector<std::string> { blank, banner, blank, notice, blank }), RowsAtCreate);
     EXPECT_EQ(5, Console.CursorY);
     EXPECT_EQ(1, Console.CursorX);
     // The name and a blank each side in black on grey, then back to normal.
@@ -350,11 +366,16 @@ TEST_F(ReportTest, NoticeIsOnTheConsoleBeforeTheReportIsCreated)
 // UTF-8 as the characters (one that code page 437 lacks as "?").
 TEST_F(ReportTest, NoticeShowsAUtf8ReportNameAsItsCharacters)
 {
-    struct Case { bool utf8; const char* word; const char* created; std::string shown; };
+    struct Case {
+        bool        utf8;
+        const char* word;
+        const char* created;
+        std::string shown;
+    };
     const Case kCases[] = {
-        { true,  "[R\xc3\x89SUM\xc3\x89.TXT]", "R\xc3\x89SUM\xc3\x89.TXT", "R\x90SUM\x90.TXT" },
-        { true,  "[\xe2\x82\xac.TXT]",          "\xe2\x82\xac.TXT",          "?.TXT" },
-        { false, "[R\xc3\x89.TXT]",              "R\xc3\x89.TXT",              "R\xc3\x89.TXT" },
+        { true, "[R\xc3\x89SUM\xc3\x89.TXT]", "R\xc3\x89SUM\xc3\x89.TXT", "R\x90SUM\x90.TXT" },
+        { true, "[\xe2\x82\xac.TXT]", "\xe2\x82\xac.TXT", "?.TXT" },
+        { false, "[R\xc3\x89.TXT]", "R\xc3\x89.TXT", "R\xc3\x89.TXT" },
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.word);
@@ -364,17 +385,17 @@ TEST_F(ReportTest, NoticeShowsAUtf8ReportNameAsItsCharacters)
         CommandLineInUtf8 = c.utf8;
         Settle({ c.word });
         StartReport();
-        EXPECT_EQ(std::vector<std::string>{ c.created }, FakeFiles.Created);
-        EXPECT_EQ(" Sending output to FILE :  " + c.shown + " ", RowsAtCreate[3].substr(0, 28 + c.shown.size()));
+        EXPECT_EQ(std::vector<std::string> { c.created }, FakeFiles.Created);
+        EXPECT_EQ(" Sending output to FILE :  " + c.shown + " ",
+                  RowsAtCreate[3].substr(0, 28 + c.shown.size()));
     }
 }
 
 TEST_F(ReportTest, LogIsOpenedOnlyForReadingAndOnlyTheReportIsCreated)
 {
-    const std::string log =
-        "Y 880229 2300 24 - JOHN SMITH\r\n  880229 2330\r\n"
-        "Y 880301 0800 24 - JOHN SMITH\r\n  880301 0815\r\n"
-        "Y 880401 0800 24 - JOHN SMITH\r\n  880401 0815\r\n";
+    const std::string log = "Y 880229 2300 24 - JOHN SMITH\r\n  880229 2330\r\n"
+                            "Y 880301 0800 24 - JOHN SMITH\r\n  880301 0815\r\n"
+                            "Y 880401 0800 24 - JOHN SMITH\r\n  880401 0815\r\n";
     ResetActivityLog();
     FakeFiles.Disk[kLogName] = log;
     FakeFiles.Opened.clear();
@@ -383,8 +404,8 @@ TEST_F(ReportTest, LogIsOpenedOnlyForReadingAndOnlyTheReportIsCreated)
     RunRecordLoop();
     CloseReport();
     CloseActivityLog();
-    EXPECT_EQ(std::vector<std::string>{ kLogName }, FakeFiles.Opened);
-    EXPECT_EQ(std::vector<std::string>{ "MARCH.TXT" }, FakeFiles.Created);
+    EXPECT_EQ(std::vector<std::string> { kLogName }, FakeFiles.Opened);
+    EXPECT_EQ(std::vector<std::string> { "MARCH.TXT" }, FakeFiles.Created);
     EXPECT_EQ(log, FakeFiles.Disk[kLogName]);
     EXPECT_EQ(Header("03/01/88", "04/01/88", "*") +
                   Lines({ "03/01/88[ 8:00 am ] - 03/01/88[ 8:15 am ] V = 2400 <YES> JOHN SMITH" }),
@@ -398,8 +419,8 @@ TEST_F(ReportTest, KindTextCarriesOverFromEveryRecordInTheWindow)
 {
     FakeFiles.Disk[kLogName] =
         "Y 880302 0800 24 - JOHN SMITH\r\n  880302 0815\r\n"
-        "Y 880303 0800 24 + SYSOP\r\n  880303 0815\r\n"        // not selected, yet it sets "I"
-        "Y 880401 0800 24 * JOHN SMITH\r\n  880401 0815\r\n"   // past the window: leaves "I"
+        "Y 880303 0800 24 + SYSOP\r\n  880303 0815\r\n"       // not selected, yet it sets "I"
+        "Y 880401 0800 24 * JOHN SMITH\r\n  880401 0815\r\n"  // past the window: leaves "I"
         "Y 880304 0800 24 ? JOHN SMITH\r\n  880304 0815\r\n";
     ResetActivityLog();
     Settle({ "-F", "03/01/88", "-T", "04/01/88", "[MARCH.TXT]", "-U", "JOHN", "SMITH" });
@@ -418,10 +439,7 @@ TEST_F(ReportTest, KindTextCarriesOverFromEveryRecordInTheWindow)
 using ReportDeathTest = ReportTest;
 
 // The run-time error report goes to stdout; the death test reads stderr.
-void ReportOnStderr()
-{
-    dup2(STDERR_FILENO, STDOUT_FILENO);
-}
+void ReportOnStderr() { dup2(STDERR_FILENO, STDOUT_FILENO); }
 
 // The run-time error report's line, as a pattern for the end of the output.
 std::string ReportLine(int code, const char* place)
@@ -446,18 +464,20 @@ TEST_F(ReportDeathTest, FailedWriteEndsTheRunAtTheStatementThatFilledTheBuffer)
     // write 3 at the close. (On a regular file the outcome is the same; the
     // test of the blocks against a 128-byte writer shows that.)
     FakeFiles.NotRegular = true;
-    struct Case { int write; int error; size_t puts; int code; const char* place; size_t disk; };
+    struct Case {
+        int         write;
+        int         error;
+        size_t      puts;
+        int         code;
+        const char* place;
+        size_t      disk;
+    };
     const Case kCases[] = {
-        { 1, ENOSPC, 0,   101, "0200:0020", 0 },
-        { 1, 0,      100, 101, "0200:0020", 100 },   // short count
-        { 1, EIO,    0,   162, "0200:0020", 0 },
-        { 2, EROFS,  0,   150, "0200:0030", 128 },
-        { 2, 0,      5,   101, "0200:0030", 133 },
-        { 2, ENXIO,  0,   152, "0200:0030", 128 },
-        { 3, EIO,    0,   162, "0200:0040", 256 },
-        { 3, 0,      90,  101, "0200:0040", 346 },
-        { 3, ENOSPC, 0,   101, "0200:0040", 256 },
-        { 3, EROFS,  0,   150, "0200:0040", 256 },
+        { 1, ENOSPC, 0, 101, "0200:0020", 0 },   { 1, 0, 100, 101, "0200:0020", 100 },  // short count
+        { 1, EIO, 0, 162, "0200:0020", 0 },      { 2, EROFS, 0, 150, "0200:0030", 128 },
+        { 2, 0, 5, 101, "0200:0030", 133 },      { 2, ENXIO, 0, 152, "0200:0030", 128 },
+        { 3, EIO, 0, 162, "0200:0040", 256 },    { 3, 0, 90, 101, "0200:0040", 346 },
+        { 3, ENOSPC, 0, 101, "0200:0040", 256 }, { 3, EROFS, 0, 150, "0200:0040", 256 },
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "write " << c.write << " errno " << c.error << " puts " << c.puts);
@@ -465,8 +485,8 @@ TEST_F(ReportDeathTest, FailedWriteEndsTheRunAtTheStatementThatFilledTheBuffer)
         FakeFiles.FailError = c.error;
         FakeFiles.FailPuts = c.puts;
         // One failing write and nothing after it: the buffered rest is dropped.
-        const std::string output =
-            "^disk holds " + std::to_string(c.disk) + "\n" + ReportLine(c.code, c.place);
+        const std::string output = "^disk holds " + std::to_string(c.disk) + "\n" +
+                                   ReportLine(c.code, c.place);
         EXPECT_EXIT(
             {
                 ReportOnStderr();
@@ -529,16 +549,14 @@ TEST_F(ReportDeathTest, BreakThatStopsABatchKeepsTheBlocksBeforeItsLast)
 
 TEST_F(ReportDeathTest, FailedCreateEndsTheRunWithItsNumber)
 {
-    struct Case { int error; int code; };
+    struct Case {
+        int error;
+        int code;
+    };
     const Case kCases[] = {
-        { ENOTDIR, 3 },   // a file on the way
-        { ENOENT,  3 },   // a directory on the way is missing
-        { EMFILE,  4 },
-        { EACCES,  5 },
-        { EISDIR,  5 },
-        { EROFS,   150 },
-        { ENXIO,   152 },
-        { EIO,     162 },
+        { ENOTDIR, 3 },  // a file on the way
+        { ENOENT, 3 },   // a directory on the way is missing
+        { EMFILE, 4 },  { EACCES, 5 }, { EISDIR, 5 }, { EROFS, 150 }, { ENXIO, 152 }, { EIO, 162 },
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "errno " << c.error);
@@ -552,10 +570,13 @@ TEST_F(ReportDeathTest, FailedCreateEndsTheRunWithItsNumber)
 // the file standard output (or standard error) writes to.
 TEST_F(ReportDeathTest, ReportNamingTheLogOrTheOutputFileEndsWithError5BeforeAnyCreate)
 {
-    struct Case { const char* word; const char* place; };
+    struct Case {
+        const char* word;
+        const char* place;
+    };
     const Case kCases[] = {
         { "[ACTIVITY.LOG]", "0200:0008" },
-        { "[OUT.TXT]",      "0200:000C" },
+        { "[OUT.TXT]", "0200:000C" },
     };
     FakeFiles.OutputFile = "OUT.TXT";
     Files.Create = [](const char* name, int*) {

@@ -10,10 +10,7 @@
 
 namespace {
 
-bool ReportMode()
-{
-    return Settings.ReportName.Length != 0;
-}
+bool ReportMode() { return Settings.ReportName.Length != 0; }
 
 }  // namespace
 
@@ -50,14 +47,12 @@ void RunProgram(int argc, const char* const* argv)
 {
     StartConsole();
     MakeTodayText();
-    if (ParseCommandLine(argc, argv)) ExitProgram(0);   // the usage screen was shown
+    if (ParseCommandLine(argc, argv)) ExitProgram(0);  // the usage screen was shown
     ApplyOutputMode();
     OpenActivityLog();
-    if (ReportMode())
-        StartReport();
-    else
-        DrawSearchScreen();
-    FlushScreen();   // what is drawn shows before a long walk to the first record
+    if (ReportMode()) StartReport();
+    else DrawSearchScreen();
+    FlushScreen();  // what is drawn shows before a long walk to the first record
     // A quit leaves the screen as it is and closes no file.
     if (RunRecordLoop()) ExitProgram(0);
     EndRun();

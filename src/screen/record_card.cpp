@@ -23,7 +23,7 @@ bool ShowRecordCard()
     const RecordTexts& t = Texts;
     CardLine(0, "User's Name   |");
     PutGlyphs(t.NameText);
-    PutText("                  ");   // 18 blanks clear a longer name before
+    PutText("                  ");  // 18 blanks clear a longer name before
     NewLine();
     CardLine(1, "Login  Date   |");
     PutGlyphs(t.LoginDateText);
@@ -37,7 +37,7 @@ bool ShowRecordCard()
     PutGlyphs(t.LogoffAmPm);
     CardLine(5, "Baud   Rate   |");
     PutGlyphs(t.SpeedText);
-    PutText("           ");          // 11 blanks clear "LOCAL ENTRY"
+    PutText("           ");  // 11 blanks clear "LOCAL ENTRY"
     CardLine(6, "An ANSI login |");
     PutGlyphs(t.AnsiText);
     CardLine(7, "Login  Type   |");

@@ -52,10 +52,7 @@ std::string Row(int y, int x1 = 1, int x2 = kScreenColumns)
 }
 
 // Card line k's value, as wide as the longest name: screen columns 24-46, row 11 + k.
-std::string CardValue(int k)
-{
-    return Row(11 + k, 24, 46);
-}
+std::string CardValue(int k) { return Row(11 + k, 24, 46); }
 
 // ---- Display memory ----
 
@@ -66,20 +63,20 @@ TEST_F(RecordCardTest, ACardLeavesWhatItsTrailersDoNotReach)
     struct Case {
         const char* after;
         const char* after_second;
-        const char* name;     // card line 0, screen columns 24-46
-        const char* logoff;   // card line 2, columns 24-31
-        const char* speed;    // card line 5, columns 24-46
+        const char* name;    // card line 0, screen columns 24-46
+        const char* logoff;  // card line 2, columns 24-31
+        const char* speed;   // card line 5, columns 24-46
     };
     // Each after the same card: a 23-character name, a local entry.
     const Case kCases[] = {
         // 5 characters: the 18 blanks reach the old name's end.
-        {"Y 880302 0930 24 - ALICE", "  880302 1000", "ALICE                  ", "03/02/88",
-         "2400                   "},
+        { "Y 880302 0930 24 - ALICE", "  880302 1000", "ALICE                  ", "03/02/88",
+          "2400                   " },
         // 4 characters: one of the old name is left.
-        {"Y 880302 0930 96 - ALAN", "  880302 1000", "ALAN                  O", "03/02/88",
-         "9600                   "},
+        { "Y 880302 0930 96 - ALAN", "  880302 1000", "ALAN                  O", "03/02/88",
+          "9600                   " },
         // No second line: the short logoff date leaves the old one's tail.
-        {"Y 880302 0930 24 - BOB", "", "BOB                  PO", "///01/88", "2400                   "},
+        { "Y 880302 0930 24 - BOB", "", "BOB                  PO", "///01/88", "2400                   " },
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.after);
@@ -102,10 +99,7 @@ bool SameCell(const Cell& a, const Cell& b)
 }
 
 // Length of the cursor move "ESC [ y ; x H".
-size_t CursorMoveBytes(int x, int y)
-{
-    return 4 + std::to_string(x).size() + std::to_string(y).size();
-}
+size_t CursorMoveBytes(int x, int y) { return 4 + std::to_string(x).size() + std::to_string(y).size(); }
 
 TEST_F(RecordCardTest, DirectPathSendsLittleMoreThanWhatChangedBetweenCards)
 {
@@ -138,7 +132,7 @@ TEST_F(RecordCardTest, DirectPathSendsLittleMoreThanWhatChangedBetweenCards)
     EXPECT_LE(Sent.size(), 2 * least) << changed << " cells changed in " << runs << " runs";
     EXPECT_EQ(std::string::npos, Sent.find("PRESS ANY KEY"));
     EXPECT_EQ(std::string::npos, Sent.find("User's Name"));
-    EXPECT_EQ(std::string::npos, Sent.find("\xe2\x94\x82"));   // the box's side
+    EXPECT_EQ(std::string::npos, Sent.find("\xe2\x94\x82"));  // the box's side
 }
 
 TEST_F(RecordCardTest, TheSameCardAgainSendsNothing)

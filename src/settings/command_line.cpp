@@ -135,7 +135,7 @@ bool ParseCommandLine(int argc, const char* const* argv)
 void ReadSettingsFromCommandLine()
 {
     SearchSettings& s = Settings;
-    const int length = CommandLine.Length;
+    const int       length = CommandLine.Length;
 
     ReadDate(s.FromDate, " -F ");
     ReadDate(s.ToDate, " -T ");
@@ -155,7 +155,7 @@ void ReadSettingsFromCommandLine()
     // The line is joined and sliced as typed, so the report name stays the
     // Unix file name it is; only the name to match against the log's code
     // page 437 is converted, before its cut, which counts characters.
-    const int u = Find(" -U ", CommandLine);
+    const int  u = Find(" -U ", CommandLine);
     const Text typed_name = Slice(CommandLine, u + 4, length - u - 4);
     if (CommandLineInUtf8) {
         char name[sizeof s.UserName.Chars];

@@ -20,7 +20,7 @@ const char* const kDailyLine = " -F @ -T **/**/** [DAILY.LOG] ";
 // The program name in front, as the shell hands it over.
 std::vector<const char*> Argv(const std::vector<const char*>& words)
 {
-    std::vector<const char*> argv{"sesrv"};
+    std::vector<const char*> argv { "sesrv" };
     argv.insert(argv.end(), words.begin(), words.end());
     return argv;
 }
@@ -47,22 +47,22 @@ protected:
 
 struct JoinCase {
     std::vector<const char*> words;
-    std::string line;
+    std::string              line;
 };
 
 const JoinCase kJoinCases[] = {
-    { {},                                     kNoArgumentsLine },
-    { {"", "   ", "\t\r\n"},                  kNoArgumentsLine },  // only separators
-    { {"-F", "03/01/88", "-T", "04/01/88", "-U", "JOHN", "SMITH"},
+    { {}, kNoArgumentsLine },
+    { { "", "   ", "\t\r\n" }, kNoArgumentsLine },  // only separators
+    { { "-F", "03/01/88", "-T", "04/01/88", "-U", "JOHN", "SMITH" },
       " -F 03/01/88 -T 04/01/88 -U JOHN SMITH " },
-    { {"-U", "JOHN  SMITH"},                  " -U JOHN SMITH " },  // quoted by the shell
-    { {"-U", "JOHN", "", "SMITH"},            " -U JOHN SMITH " },  // empty argument
-    { {" -F\t03/01/88\r\n"},                  " -F 03/01/88 " },
-    { {"\x7f-O\x01T\x1f"},                    " -O T " },           // DEL and control bytes
-    { {"-U", "\xb0NAME\xff"},                 " -U \xb0NAME\xff " }, // bytes above 127 stay
-    { {"&"},                                  kDailyLine },
-    { {"-U", "SMITH&JONES"},                  kDailyLine },         // "&" inside a word
-    { {"-F", "?", "&"},                       kDailyLine },         // "?" thrown away with the rest
+    { { "-U", "JOHN  SMITH" }, " -U JOHN SMITH " },        // quoted by the shell
+    { { "-U", "JOHN", "", "SMITH" }, " -U JOHN SMITH " },  // empty argument
+    { { " -F\t03/01/88\r\n" }, " -F 03/01/88 " },
+    { { "\x7f-O\x01T\x1f" }, " -O T " },                // DEL and control bytes
+    { { "-U", "\xb0NAME\xff" }, " -U \xb0NAME\xff " },  // bytes above 127 stay
+    { { "&" }, kDailyLine },
+    { { "-U", "SMITH&JONES" }, kDailyLine },  // "&" inside a word
+    { { "-F", "?", "&" }, kDailyLine },       // "?" thrown away with the rest
 };
 
 TEST_F(CommandLineTest, ArgumentsAreJoinedWithOneBlankAroundEachWord)
@@ -77,16 +77,16 @@ TEST_F(CommandLineTest, ArgumentsAreJoinedWithOneBlankAroundEachWord)
 TEST_F(CommandLineTest, JoinedLineIsCutAt200)
 {
     const std::string long_word(250, 'A');
-    Join({long_word.c_str()});
+    Join({ long_word.c_str() });
     EXPECT_EQ(std::string(" ").append(long_word, 0, 199), AsString(CommandLine));
 
     // Markers past the cut are never seen.
-    Join({long_word.c_str(), "&", "?"});
+    Join({ long_word.c_str(), "&", "?" });
     EXPECT_EQ(std::string(" ").append(long_word, 0, 199), AsString(CommandLine));
 
     // " -U" lands in the last columns but loses its closing blank.
     const std::string filler(196, 'X');
-    Join({filler.c_str(), "-U", "JOHN"});
+    Join({ filler.c_str(), "-U", "JOHN" });
     EXPECT_EQ(" " + filler + " -U", AsString(CommandLine));
     ReadSettingsFromCommandLine();
     EXPECT_EQ("*", AsString(Settings.UserName));
@@ -96,59 +96,131 @@ TEST_F(CommandLineTest, JoinedLineIsCutAt200)
 
 struct SettingsCase {
     std::vector<const char*> words;
-    const char* from_date;
-    const char* to_date;
-    const char* output_mode;
-    const char* report_name;
-    const char* user_name;
-    const char* from_key;
-    const char* to_key;
+    const char*              from_date;
+    const char*              to_date;
+    const char*              output_mode;
+    const char*              report_name;
+    const char*              user_name;
+    const char*              from_key;
+    const char*              to_key;
 };
 
 const SettingsCase kSettingsCases[] = {
-    { {"-F", "03/01/88", "-T", "04/01/88", "-U", "JOHN", "SMITH"},
-      "03/01/88", "04/01/88", "D", "", "JOHN SMITH", "880301", "880401" },
-    { {},
-      "**/**/**", "**/**/**", "D", "", "*", "000000", "999999" },
-    { {"&"},
-      "03/15/88", "**/**/**", "D", "DAILY.LOG", "*", "880315", "999999" },
-    { {"-O", "T", "&", "?"},                                       // "&" wins
-      "03/15/88", "**/**/**", "D", "DAILY.LOG", "*", "880315", "999999" },
-    { {"-F", "@", "-T", "@"},
-      "03/15/88", "03/15/88", "D", "", "*", "880315", "880315" },
-    { {"-T", "@X", "-F", "12/01/99"},                              // "@" in front is enough
-      "12/01/99", "03/15/88", "D", "", "*", "991201", "880315" },
-    { {"-F", "12/01/99", "-T", "01/31/00"},                        // keys compare as text
-      "12/01/99", "01/31/00", "D", "", "*", "991201", "000131" },
-    { {"-F", "3/7/88", "-T", "04/01/88"},                          // no leading zeros
-      "3/7/88 -", "04/01/88", "D", "", "*", " -3//8", "880401" },
-    { {"-T", "04/01/88", "-F", "3/7/88"},                          // ...as the last word
-      "3/7/88 ", "04/01/88", "D", "", "*", " 3//8", "880401" },
-    { {"-f", "03/01/88", "-t", "04/01/88", "-u", "JOHN"},          // markers are upper case
-      "**/**/**", "**/**/**", "D", "", "*", "000000", "999999" },
-    { {"-F", "03/07/88", "-U"},                                    // "-U" last: empty name
-      "03/07/88", "**/**/**", "D", "", "", "880307", "999999" },
-    { {"-U", "ALEXANDRA", "CONSTANTINOPOLOUS", "SMITH"},           // cut to 23
-      "**/**/**", "**/**/**", "D", "", "ALEXANDRA CONSTANTINOPO", "000000", "999999" },
-    { {"-U", "JOHN", "-O", "T"},                                   // options after "-U" join the name
-      "**/**/**", "**/**/**", "T", "", "JOHN -O T", "000000", "999999" },
-    { {"[REPORT.TXT]"},
-      "**/**/**", "**/**/**", "D", "REPORT.TXT", "*", "000000", "999999" },
-    { {"[REPORT.TXT"},
-      "**/**/**", "**/**/**", "D", "", "*", "000000", "999999" },
-    { {"REPORT.TXT]"},
-      "**/**/**", "**/**/**", "D", "", "*", "000000", "999999" },
-    { {"-F", "03/01/88", "[MY", "REPORT.TXT]", "-U", "JOHN"},      // a blank inside the brackets
-      "03/01/88", "**/**/**", "D", "MY REPORT.TXT", "JOHN", "880301", "999999" },
-    { {"X]", "[Y"},                                                // "] " before " ["
-      "**/**/**", "**/**/**", "D", "", "*", "000000", "999999" },
-    { {"[ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghij]"},          // cut to 40
-      "**/**/**", "**/**/**", "D", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd", "*", "000000", "999999" },
-    { {"-O", "T"},    "**/**/**", "**/**/**", "T", "", "*", "000000", "999999" },
-    { {"-OT"},        "**/**/**", "**/**/**", "D", "", "*", "000000", "999999" },
-    { {"-O", "d"},    "**/**/**", "**/**/**", "d", "", "*", "000000", "999999" },
-    { {"-O", "TEXT"}, "**/**/**", "**/**/**", "T", "", "*", "000000", "999999" },
-    { {"-O"},         "**/**/**", "**/**/**", "",  "", "*", "000000", "999999" },  // nothing after it
+    { { "-F", "03/01/88", "-T", "04/01/88", "-U", "JOHN", "SMITH" },
+      "03/01/88",
+      "04/01/88",
+      "D",
+      "",
+      "JOHN SMITH",
+      "880301",
+      "880401" },
+    { {}, "**/**/**", "**/**/**", "D", "", "*", "000000", "999999" },
+    { { "&" }, "03/15/88", "**/**/**", "D", "DAILY.LOG", "*", "880315", "999999" },
+    { { "-O", "T", "&", "?" },  // "&" wins
+      "03/15/88",
+      "**/**/**",
+      "D",
+      "DAILY.LOG",
+      "*",
+      "880315",
+      "999999" },
+    { { "-F", "@", "-T", "@" }, "03/15/88", "03/15/88", "D", "", "*", "880315", "880315" },
+    { { "-T", "@X", "-F", "12/01/99" },  // "@" in front is enough
+      "12/01/99",
+      "03/15/88",
+      "D",
+      "",
+      "*",
+      "991201",
+      "880315" },
+    { { "-F", "12/01/99", "-T", "01/31/00" },  // keys compare as text
+      "12/01/99",
+      "01/31/00",
+      "D",
+      "",
+      "*",
+      "991201",
+      "000131" },
+    { { "-F", "3/7/88", "-T", "04/01/88" },  // no leading zeros
+      "3/7/88 -",
+      "04/01/88",
+      "D",
+      "",
+      "*",
+      " -3//8",
+      "880401" },
+    { { "-T", "04/01/88", "-F", "3/7/88" },  // ...as the last word
+      "3/7/88 ",
+      "04/01/88",
+      "D",
+      "",
+      "*",
+      " 3//8",
+      "880401" },
+    { { "-f", "03/01/88", "-t", "04/01/88", "-u", "JOHN" },  // markers are upper case
+      "**/**/**",
+      "**/**/**",
+      "D",
+      "",
+      "*",
+      "000000",
+      "999999" },
+    { { "-F", "03/07/88", "-U" },  // "-U" last: empty name
+      "03/07/88",
+      "**/**/**",
+      "D",
+      "",
+      "",
+      "880307",
+      "999999" },
+    { { "-U", "ALEXANDRA", "CONSTANTINOPOLOUS", "SMITH" },  // cut to 23
+      "**/**/**",
+      "**/**/**",
+      "D",
+      "",
+      "ALEXANDRA CONSTANTINOPO",
+      "000000",
+      "999999" },
+    { { "-U", "JOHN", "-O", "T" },  // options after "-U" join the name
+      "**/**/**",
+      "**/**/**",
+      "T",
+      "",
+      "JOHN -O T",
+      "000000",
+      "999999" },
+    { { "[REPORT.TXT]" }, "**/**/**", "**/**/**", "D", "REPORT.TXT", "*", "000000", "999999" },
+    { { "[REPORT.TXT" }, "**/**/**", "**/**/**", "D", "", "*", "000000", "999999" },
+    { { "REPORT.TXT]" }, "**/**/**", "**/**/**", "D", "", "*", "000000", "999999" },
+    { { "-F", "03/01/88", "[MY", "REPORT.TXT]", "-U", "JOHN" },  // a blank inside the brackets
+      "03/01/88",
+      "**/**/**",
+      "D",
+      "MY REPORT.TXT",
+      "JOHN",
+      "880301",
+      "999999" },
+    { { "X]", "[Y" },  // "] " before " ["
+      "**/**/**",
+      "**/**/**",
+      "D",
+      "",
+      "*",
+      "000000",
+      "999999" },
+    { { "[ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghij]" },  // cut to 40
+      "**/**/**",
+      "**/**/**",
+      "D",
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd",
+      "*",
+      "000000",
+      "999999" },
+    { { "-O", "T" }, "**/**/**", "**/**/**", "T", "", "*", "000000", "999999" },
+    { { "-OT" }, "**/**/**", "**/**/**", "D", "", "*", "000000", "999999" },
+    { { "-O", "d" }, "**/**/**", "**/**/**", "d", "", "*", "000000", "999999" },
+    { { "-O", "TEXT" }, "**/**/**", "**/**/**", "T", "", "*", "000000", "999999" },
+    { { "-O" }, "**/**/**", "**/**/**", "", "", "*", "000000", "999999" },  // nothing after it
 };
 
 TEST_F(CommandLineTest, OptionsAreSlicedAfterTheirMarkers)
@@ -173,26 +245,47 @@ TEST_F(CommandLineTest, OptionsAreSlicedAfterTheirMarkers)
 // and the report name stays the Unix file name as typed.
 TEST_F(CommandLineTest, InUtf8TheUserNameBecomesCodePage437AndTheReportNameStaysAsTyped)
 {
-    struct Case { bool utf8; std::vector<const char*> words; std::string user_name; std::string report_name; };
+    struct Case {
+        bool                     utf8;
+        std::vector<const char*> words;
+        std::string              user_name;
+        std::string              report_name;
+    };
     const Case kCases[] = {
-        { true,  {"[R.TXT]", "-U", "HANS", "M\xc3\x9cLLER"},  "HANS M\x9aLLER", "R.TXT" },
-        { false, {"[R.TXT]", "-U", "HANS", "M\xc3\x9cLLER"},  "HANS M\xc3\x9cLLER", "R.TXT" },
-        { true,  {"-U", "JOHN", "SMITH"},                     "JOHN SMITH", "" },
-        { true,  {"-U", "\xc3\x89LODIE", "\xc3\x87" "A\xc3\xb1\xc3\xb3", "\xc3\x9f\xc2\xa3"},
-          "\x90LODIE \x80" "A\xa4\xa2 \xe1\x9c", "" },                        // French, Spanish, German, pound
-        { true,  {"-U", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\xe2\x96\x91\xe2\x98\xba"},
-          "\xc9\xcd\xbb\xb0\x01", "" },                                      // box drawing, shade, face
+        { true, { "[R.TXT]", "-U", "HANS", "M\xc3\x9cLLER" }, "HANS M\x9aLLER", "R.TXT" },
+        { false, { "[R.TXT]", "-U", "HANS", "M\xc3\x9cLLER" }, "HANS M\xc3\x9cLLER", "R.TXT" },
+        { true, { "-U", "JOHN", "SMITH" }, "JOHN SMITH", "" },
+        { true,
+          { "-U", "\xc3\x89LODIE",
+            "\xc3\x87"
+            "A\xc3\xb1\xc3\xb3",
+            "\xc3\x9f\xc2\xa3" },
+          "\x90LODIE \x80"
+          "A\xa4\xa2 \xe1\x9c",
+          "" },  // French, Spanish, German, pound
+        { true,
+          { "-U", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\xe2\x96\x91\xe2\x98\xba" },
+          "\xc9\xcd\xbb\xb0\x01",
+          "" },  // box drawing, shade, face
         // Characters code page 437 lacks stay as typed; so does what is no UTF-8.
-        { true,  {"-U", "\xe2\x82\xac", "\xc5\x81\xc3\xb3" "d\xc5\xba", "\xff\xc3"},
-          "\xe2\x82\xac \xc5\x81\xa2" "d\xc5\xba \xff\xc3", "" },
+        { true,
+          { "-U", "\xe2\x82\xac",
+            "\xc5\x81\xc3\xb3"
+            "d\xc5\xba",
+            "\xff\xc3" },
+          "\xe2\x82\xac \xc5\x81\xa2"
+          "d\xc5\xba \xff\xc3",
+          "" },
         // 23 characters, not bytes; a kept character is never cut in two.
-        { true,  {"-U", "\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc"
-                        "\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc"
-                        "\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc"},
-          std::string(23, '\x81'), "" },
-        { true,  {"-U", "ABCDEFGHIJKLMNOPQRSTUV\xe2\x82\xac"},  "ABCDEFGHIJKLMNOPQRSTUV", "" },
-        { true,  {"[R\xc3\x89SUM\xc3\x89.TXT]"},  "*", "R\xc3\x89SUM\xc3\x89.TXT" },
-        { true,  {"[\xe2\x82\xac.TXT]", "-U", "\xe2\x82\xac"},  "\xe2\x82\xac", "\xe2\x82\xac.TXT" },
+        { true,
+          { "-U", "\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc"
+                  "\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc"
+                  "\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc" },
+          std::string(23, '\x81'),
+          "" },
+        { true, { "-U", "ABCDEFGHIJKLMNOPQRSTUV\xe2\x82\xac" }, "ABCDEFGHIJKLMNOPQRSTUV", "" },
+        { true, { "[R\xc3\x89SUM\xc3\x89.TXT]" }, "*", "R\xc3\x89SUM\xc3\x89.TXT" },
+        { true, { "[\xe2\x82\xac.TXT]", "-U", "\xe2\x82\xac" }, "\xe2\x82\xac", "\xe2\x82\xac.TXT" },
     };
     for (const Case& c : kCases) {
         CommandLineInUtf8 = c.utf8;
@@ -207,15 +300,15 @@ TEST_F(CommandLineTest, InUtf8TheUserNameBecomesCodePage437AndTheReportNameStays
 // ---- Today's date ----
 
 struct TodayCase {
-    int year, month, day;
+    int         year, month, day;
     const char* text;
 };
 
 const TodayCase kTodayCases[] = {
-    { 1988,  3,  7, "03/07/88" },
+    { 1988, 3, 7, "03/07/88" },
     { 1988, 12, 25, "12/25/88" },
-    { 2000,  1,  1, "01/01/00" },
-    { 2024, 10,  9, "10/09/24" },
+    { 2000, 1, 1, "01/01/00" },
+    { 2024, 10, 9, "10/09/24" },
 };
 
 TEST_F(CommandLineTest, TodayIsMonthDayAndTheLastTwoDigitsOfTheYear)
@@ -230,7 +323,7 @@ TEST_F(CommandLineTest, TodayIsMonthDayAndTheLastTwoDigitsOfTheYear)
 TEST_F(CommandLineTest, TodayComesFromTheLocalDate)
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
+    std::tm           local {};
 #ifdef _WIN32
     ASSERT_EQ(0, localtime_s(&local, &now));
 #else
@@ -251,12 +344,8 @@ struct OutputModeCase {
 };
 
 const OutputModeCase kOutputModeCases[] = {
-    { "D", false, true  },
-    { "T", true,  false },
-    { "d", false, false },  // lower case leaves the console alone
-    { "t", true,  true  },
-    { "",  false, false },
-    { "X", true,  true  },
+    { "D", false, true }, { "T", true, false }, { "d", false, false },  // lower case leaves the console alone
+    { "t", true, true },  { "", false, false }, { "X", true, true },
 };
 
 TEST_F(CommandLineTest, OnlyUpperCaseDAndTChangeTheOutputPath)
@@ -291,25 +380,25 @@ protected:
 TEST_F(ParseCommandLineTest, QuestionMarkAnywhereShowsUsageAndSaysTheRunIsOver)
 {
     const std::vector<const char*> cases[] = {
-        {"?"},
-        {"-F", "?"},
-        {"-O", "D", "-U", "WHO?"},
+        { "?" },
+        { "-F", "?" },
+        { "-O", "D", "-U", "WHO?" },
     };
     for (const std::vector<const char*>& words : cases) {
         SCOPED_TRACE(words.back());
         ResetConsole();
-        Settings = SearchSettings{};
+        Settings = SearchSettings {};
         EXPECT_TRUE(Parse(words));
-        EXPECT_EQ(0, Settings.UserName.Length);   // nothing parsed
-        EXPECT_EQ('S', Screen[1][0].Char);        // the banner, on the usage screen's second line
+        EXPECT_EQ(0, Settings.UserName.Length);  // nothing parsed
+        EXPECT_EQ('S', Screen[1][0].Char);       // the banner, on the usage screen's second line
     }
 }
 
 TEST_F(ParseCommandLineTest, ParseReturnsWithTheSettingsFilled)
 {
-    EXPECT_FALSE(Parse({"-F", "03/01/88", "-T", "04/01/88", "-U", "JOHN", "SMITH"}));
+    EXPECT_FALSE(Parse({ "-F", "03/01/88", "-T", "04/01/88", "-U", "JOHN", "SMITH" }));
     EXPECT_TRUE(Equal(Settings.UserName, "JOHN SMITH"));
-    EXPECT_FALSE(Parse({"?", "&"}));
+    EXPECT_FALSE(Parse({ "?", "&" }));
     EXPECT_TRUE(Equal(Settings.UserName, "*"));
 }
 

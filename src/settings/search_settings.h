@@ -4,16 +4,16 @@
 
 /// The parsed command line; filled once at start-up, then read-only.
 struct SearchSettings {
-    BoundedText<12> FromDate;     // as typed, mm/dd/yy; "**/**/**" when open
+    BoundedText<12> FromDate;  // as typed, mm/dd/yy; "**/**/**" when open
     BoundedText<12> ToDate;
-    BoundedText<2>  OutputMode;   // "D" direct writes, "T" character by character
-    BoundedText<40> ReportName;   // empty: screen mode
-    BoundedText<23> UserName;     // "*": every user
-    BoundedText<12> FromKey;      // yymmdd; "000000" when open
-    BoundedText<12> ToKey;        // yymmdd; "999999" when open
+    BoundedText<2>  OutputMode;  // "D" direct writes, "T" character by character
+    BoundedText<40> ReportName;  // empty: screen mode
+    BoundedText<23> UserName;    // "*": every user
+    BoundedText<12> FromKey;     // yymmdd; "000000" when open
+    BoundedText<12> ToKey;       // yymmdd; "999999" when open
 };
 
-extern SearchSettings  Settings;
+extern SearchSettings   Settings;
 extern BoundedText<200> CommandLine;  // the joined command line
 extern BoundedText<10>  TodayText;    // mm/dd/yy
 /// The words came in UTF-8: the user name is matched and shown in code page

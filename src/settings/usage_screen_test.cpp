@@ -86,7 +86,7 @@ TEST_F(UsageScreenTest, LinesFillRows1To24AndLeaveTheCursorBelow)
 TEST_F(UsageScreenTest, WritesInTheColoursInForceWithoutClearing)
 {
     Screen[0][10].Char = '#';  // row 1 gets only a line end: must survive
-    Console.Colours = CellColours{14, 1, false};
+    Console.Colours = CellColours { 14, 1, false };
     ShowUsage();
 
     EXPECT_EQ('#', Screen[0][10].Char);

@@ -15,19 +15,14 @@ CHAR_INFO FakeBuffer[kScreenRows][kScreenColumns];
 int FakeWriteCells(const CHAR_INFO* cells, int count, int x, int y)
 {
     if (FakeTerminal.WriteError != 0) return FakeTerminal.WriteError;
-    for (int k = 0; k < count && x + k < kScreenColumns && y < kScreenRows; ++k) FakeBuffer[y][x + k] = cells[k];
+    for (int k = 0; k < count && x + k < kScreenColumns && y < kScreenRows; ++k)
+        FakeBuffer[y][x + k] = cells[k];
     return 0;
 }
 
-int FakeSetCursor(int, int)
-{
-    return FakeTerminal.WriteError;
-}
+int FakeSetCursor(int, int) { return FakeTerminal.WriteError; }
 
-int FakeScrollUp(int, int, int, int, WORD)
-{
-    return FakeTerminal.WriteError;
-}
+int FakeScrollUp(int, int, int, int, WORD) { return FakeTerminal.WriteError; }
 
 int FakeBell()
 {
@@ -48,7 +43,7 @@ int FakeReadInput(INPUT_RECORD* record)
 {
     if (FakeTerminal.TypedAt == FakeTerminal.Typed.size()) return ERROR_INVALID_HANDLE;
     const unsigned char c = static_cast<unsigned char>(FakeTerminal.Typed[FakeTerminal.TypedAt++]);
-    *record = INPUT_RECORD{};
+    *record = INPUT_RECORD {};
     record->EventType = KEY_EVENT;
     record->Event.KeyEvent.bKeyDown = TRUE;
     record->Event.KeyEvent.wRepeatCount = 1;
@@ -60,8 +55,9 @@ int FakeReadInput(INPUT_RECORD* record)
 
 void UseFakeTerminal(bool is_terminal)
 {
-    FakeTerminal = FakeTerminalState{};
-    WinConsole = ConsolePort{FakeWriteCells, FakeSetCursor, FakeScrollUp, FakeBell, FakeWriteStream, FakeReadInput};
+    FakeTerminal = FakeTerminalState {};
+    WinConsole = ConsolePort { FakeWriteCells, FakeSetCursor,   FakeScrollUp,
+                               FakeBell,       FakeWriteStream, FakeReadInput };
     Buffer.IsConsole = is_terminal;
     ResetConsole();
 }

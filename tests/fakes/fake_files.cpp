@@ -17,9 +17,9 @@ struct OpenFile {
 };
 
 // Handle h is Handles[h - kFirstHandle]; handles are never reused in a run.
-constexpr int kFirstHandle = 3;
+constexpr int         kFirstHandle = 3;
 std::vector<OpenFile> Handles;
-size_t NextChunk = 0;
+size_t                NextChunk = 0;
 
 OpenFile* Lookup(int handle)
 {
@@ -30,7 +30,7 @@ OpenFile* Lookup(int handle)
 
 int NewHandle(const char* name)
 {
-    Handles.push_back(OpenFile{name});
+    Handles.push_back(OpenFile { name });
     return kFirstHandle + static_cast<int>(Handles.size() - 1);
 }
 
@@ -60,7 +60,7 @@ int FakeRead(int handle, char* buffer, size_t capacity, size_t* got)
     if (file == nullptr) return EBADF;
     if (FakeFiles.ReadError != 0) return FakeFiles.ReadError;
     const std::vector<size_t>& chunks = FakeFiles.ReadChunks;
-    size_t n = chunks.empty() ? 0 : chunks[NextChunk++ % chunks.size()];
+    size_t                     n = chunks.empty() ? 0 : chunks[NextChunk++ % chunks.size()];
     if (n == 0 || n > capacity) n = capacity;
     const std::string& contents = FakeFiles.Disk[file->Name];
     n = std::min(n, contents.size() - std::min(file->ReadPos, contents.size()));
@@ -77,7 +77,7 @@ int FakeWrite(int handle, const char* bytes, size_t count, size_t* written)
     if (file == nullptr) return EBADF;
     FakeFiles.WriteCounts.push_back(count);
     size_t put = count;
-    int error = 0;
+    int    error = 0;
     if (FakeFiles.FailFrom != 0 && FakeFiles.WriteCounts.size() >= static_cast<size_t>(FakeFiles.FailFrom)) {
         put = std::min(FakeFiles.FailPuts, count);
         error = FakeFiles.FailError;
@@ -132,17 +132,14 @@ int FakeIsRegularFile(int handle, bool* regular)
 
 void UseFakeFiles()
 {
-    FakeFiles = FakeFileSystem{};
+    FakeFiles = FakeFileSystem {};
     Handles.clear();
     NextChunk = 0;
-    Files = FilePort{ FakeOpenRead, FakeCreate, FakeRead, FakeWrite, FakeClose, FakeIsSameFile,
-                      FakeIsTerminal, FakeIsOutputFile, FakeIsRegularFile };
+    Files = FilePort { FakeOpenRead,   FakeCreate,     FakeRead,         FakeWrite,        FakeClose,
+                       FakeIsSameFile, FakeIsTerminal, FakeIsOutputFile, FakeIsRegularFile };
 }
 
-void UseSystemFiles()
-{
-    Files = kSystemFiles;
-}
+void UseSystemFiles() { Files = kSystemFiles; }
 
 std::string FakeFileName(int handle)
 {

@@ -10,7 +10,7 @@
 /// The fake file system. Every field may be set or read by a test; each open
 /// or create gets a handle of its own, which remembers its file and place.
 struct FakeFileSystem {
-    std::map<std::string, std::string> Disk;   // name -> contents
+    std::map<std::string, std::string> Disk;  // name -> contents
 
     /// Sizes served by reads in turn; 0 (or none) serves all that was asked for.
     std::vector<size_t> ReadChunks;
@@ -19,14 +19,14 @@ struct FakeFileSystem {
     int    FailFrom = 0;
     int    FailError = 0;
     size_t FailPuts = 0;
-    int    OpenError = 0;      // returned by every open for reading when not 0
-    int    CreateError = 0;    // returned by every create when not 0
-    int    ReadError = 0;      // returned by every read when not 0
-    int    CloseError = 0;     // returned by every close
+    int    OpenError = 0;    // returned by every open for reading when not 0
+    int    CreateError = 0;  // returned by every create when not 0
+    int    ReadError = 0;    // returned by every read when not 0
+    int    CloseError = 0;   // returned by every close
     /// Every file is a pipe or a device rather than a regular file.
-    bool   NotRegular = false;
+    bool NotRegular = false;
     /// Writes are counted but not kept (benchmarks of big reports).
-    bool   DiscardWrites = false;
+    bool        DiscardWrites = false;
     std::string TerminalFile;  // a file name that is a terminal ("": none)
     std::string OutputFile;    // the regular file standard output writes to ("": none)
     /// Called at each create before it is carried out (a test's look at the screen).
@@ -35,13 +35,13 @@ struct FakeFileSystem {
     void (*OnFailedWrite)(const char* name) = nullptr;
 
     // What happened, in order.
-    std::vector<std::string> Opened;           // names opened for reading
+    std::vector<std::string> Opened;  // names opened for reading
     std::vector<std::string> Created;
-    std::vector<int>         Closed;           // handles
-    std::vector<size_t>      WriteCounts;      // the count of each write, as asked
-    std::vector<size_t>      ReadCapacities;   // the capacity of each read, as asked
-    size_t                   BytesRead = 0;    // served by all reads
-    size_t                   BytesWritten = 0; // put on the disk by all writes
+    std::vector<int>         Closed;            // handles
+    std::vector<size_t>      WriteCounts;       // the count of each write, as asked
+    std::vector<size_t>      ReadCapacities;    // the capacity of each read, as asked
+    size_t                   BytesRead = 0;     // served by all reads
+    size_t                   BytesWritten = 0;  // put on the disk by all writes
 };
 
 extern FakeFileSystem FakeFiles;

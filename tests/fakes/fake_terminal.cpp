@@ -34,8 +34,8 @@ int FakeSize(int* rows, int* columns)
 
 void UseFakeTerminal(bool is_terminal)
 {
-    FakeTerminal = FakeTerminalState{};
-    Terminal = TerminalPort{ FakeWrite, FakeReadByte, FakeSize };
+    FakeTerminal = FakeTerminalState {};
+    Terminal = TerminalPort { FakeWrite, FakeReadByte, FakeSize };
     Glass.IsTerminal = is_terminal;
     ResetConsole();
 }

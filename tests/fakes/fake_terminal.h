@@ -12,8 +12,8 @@ struct FakeTerminalState {
     std::string Sent;
     std::string Typed;
     size_t      TypedAt = 0;
-    int         WriteError = 0;   // returned by every write when not 0
-    int         Rows = 25;        // the size the terminal reports
+    int         WriteError = 0;  // returned by every write when not 0
+    int         Rows = 25;       // the size the terminal reports
     int         Columns = 80;
 };
 

@@ -13,7 +13,7 @@ std::vector<std::string> VirtualScrollback;
 
 namespace {
 
-VTerm* Vt = nullptr;
+VTerm*       Vt = nullptr;
 VTermScreen* VtScreen = nullptr;
 
 std::string Utf8(uint32_t u)
@@ -49,11 +49,11 @@ int PushLine(int cols, const VTermScreenCell* cells, void*)
 // Rows the terminal changed since the last look, and display memory as it
 // was then: a row neither touched is as it was, and need not be read again.
 std::vector<bool> Damaged;
-bool LookedBefore = false;
-bool LastFullScreen = false;
-int LastRows = 0, LastColumns = 0;
-Cell LastScreen[kScreenRows][kScreenColumns];
-bool LastDrawn[kScreenRows][kScreenColumns];
+bool              LookedBefore = false;
+bool              LastFullScreen = false;
+int               LastRows = 0, LastColumns = 0;
+Cell              LastScreen[kScreenRows][kScreenColumns];
+bool              LastDrawn[kScreenRows][kScreenColumns];
 
 int Damage(VTermRect rect, void*)
 {
@@ -75,13 +75,11 @@ bool ModelRowChanged(int y)
     return false;
 }
 
-const VTermScreenCallbacks kCallbacks = {Damage, nullptr, nullptr, nullptr, nullptr, nullptr, PushLine, nullptr};
+const VTermScreenCallbacks kCallbacks = { Damage,  nullptr, nullptr,  nullptr,
+                                          nullptr, nullptr, PushLine, nullptr };
 
 // The terminal's answers (to the cursor query) come back as typed bytes.
-void Answer(const char* bytes, size_t count, void*)
-{
-    FakeTerminal.Typed.append(bytes, count);
-}
+void Answer(const char* bytes, size_t count, void*) { FakeTerminal.Typed.append(bytes, count); }
 
 int VirtualWrite(const char* bytes, size_t count)
 {
@@ -99,14 +97,14 @@ int VirtualSize(int* rows, int* columns)
 VTermScreenCell CellAt(int x, int y)
 {
     VTermScreenCell cell;
-    VTermPos pos = {y - 1, x - 1};
+    VTermPos        pos = { y - 1, x - 1 };
     vterm_screen_get_cell(VtScreen, pos, &cell);
     return cell;
 }
 
 // PC colour c as the terminal's colour number, or -1 for its own default.
-const int kAnsiFromPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-int AnsiColour(uint8_t c)
+const int kAnsiFromPc[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
+int       AnsiColour(uint8_t c)
 {
     if (c == kDefaultColour) return -1;
     return kAnsiFromPc[c & 7] + (c >= 8 ? 8 : 0);
@@ -151,10 +149,7 @@ void StopVirtualTerminal()
     UseSystemTerminal();
 }
 
-void FeedVirtualTerminal(const std::string& bytes)
-{
-    vterm_input_write(Vt, bytes.data(), bytes.size());
-}
+void FeedVirtualTerminal(const std::string& bytes) { vterm_input_write(Vt, bytes.data(), bytes.size()); }
 
 void ResizeVirtualTerminal(int rows, int columns)
 {
@@ -191,11 +186,13 @@ std::string GlassMismatch()
         if (!all && !damaged && (y > kScreenRows || !ModelRowChanged(y - 1))) continue;
         for (int x = 1; x <= columns; ++x) {
             VTermScreenCell shown = CellAt(x, y);
-            uint32_t shown_char = shown.chars[0] == 0 ? ' ' : shown.chars[0];
+            uint32_t        shown_char = shown.chars[0] == 0 ? ' ' : shown.chars[0];
             if (x > kScreenColumns || y > kScreenRows) {
                 if (!full) continue;
-                if (shown_char != ' ') return Describe(x, y, "outside 80x25: code point", ' ', static_cast<int>(shown_char));
-                if (ShownColour(shown.bg, false) != -1) return Describe(x, y, "outside 80x25: background", -1, ShownColour(shown.bg, false));
+                if (shown_char != ' ')
+                    return Describe(x, y, "outside 80x25: code point", ' ', static_cast<int>(shown_char));
+                if (ShownColour(shown.bg, false) != -1)
+                    return Describe(x, y, "outside 80x25: background", -1, ShownColour(shown.bg, false));
                 continue;
             }
             if (!full && !Marks.Drawn[y - 1][x - 1]) continue;
@@ -208,13 +205,17 @@ std::string GlassMismatch()
                 want.Foreground = want.Background = kDefaultColour;
             }
             uint32_t want_char = GlyphCodePoint(cell.Char);
-            if (want_char != shown_char) return Describe(x, y, "code point", static_cast<int>(want_char), static_cast<int>(shown_char));
+            if (want_char != shown_char)
+                return Describe(x, y, "code point", static_cast<int>(want_char),
+                                static_cast<int>(shown_char));
             if (AnsiColour(want.Background) != ShownColour(shown.bg, false))
-                return Describe(x, y, "background", AnsiColour(want.Background), ShownColour(shown.bg, false));
-            if (want_char == ' ') continue;   // a blank's foreground does not show
+                return Describe(x, y, "background", AnsiColour(want.Background),
+                                ShownColour(shown.bg, false));
+            if (want_char == ' ') continue;  // a blank's foreground does not show
             if (AnsiColour(want.Foreground) != ShownColour(shown.fg, true))
                 return Describe(x, y, "foreground", AnsiColour(want.Foreground), ShownColour(shown.fg, true));
-            if (want.Blink != (shown.attrs.blink != 0)) return Describe(x, y, "blink", want.Blink, shown.attrs.blink);
+            if (want.Blink != (shown.attrs.blink != 0))
+                return Describe(x, y, "blink", want.Blink, shown.attrs.blink);
         }
     }
     if (full) {

@@ -3,5 +3,5 @@
 
 ProgramArguments ReadProgramArguments(int argc, const char* const* argv)
 {
-    return ProgramArguments{argc, argv};
+    return ProgramArguments { argc, argv };
 }

@@ -15,18 +15,12 @@ namespace {
 // A call that waits (on a FIFO, a pipe, a device) comes back with EINTR when a
 // signal lands, the handlers having no SA_RESTART: a Ctrl-C then ends the run
 // at once, any other signal lets the call go on waiting.
-bool BrokenOff(int error)
-{
-    return error == EINTR && BreakRequested;
-}
+bool BrokenOff(int error) { return error == EINTR && BreakRequested; }
 
 // A second Ctrl-C while the first still waits to be acted on ends the run at
 // the next call: a walk through an endless log never gets to where the first
 // one would be acted on.
-bool SecondBreak()
-{
-    return BreakRequested > 1;
-}
+bool SecondBreak() { return BreakRequested > 1; }
 
 int UnixOpenRead(const char* name, int* handle)
 {
@@ -90,10 +84,7 @@ int UnixWrite(int handle, const char* bytes, size_t count, size_t* written)
     return 0;
 }
 
-int UnixClose(int handle)
-{
-    return close(handle) == 0 ? 0 : errno;
-}
+int UnixClose(int handle) { return close(handle) == 0 ? 0 : errno; }
 
 int UnixIsSameFile(int handle, const char* name, bool* same)
 {
@@ -118,7 +109,7 @@ int UnixIsOutputFile(const char* name, bool* same)
     *same = false;
     struct stat named;
     if (stat(name, &named) != 0 || !S_ISREG(named.st_mode)) return 0;
-    const int outputs[] = {STDOUT_FILENO, STDERR_FILENO};
+    const int outputs[] = { STDOUT_FILENO, STDERR_FILENO };
     for (int fd : outputs) {
         struct stat output;
         if (fstat(fd, &output) == 0 && output.st_dev == named.st_dev && output.st_ino == named.st_ino)
@@ -139,8 +130,8 @@ int UnixIsRegularFile(int handle, bool* regular)
 }  // namespace
 
 const FilePort kSystemFiles = {
-    UnixOpenRead, UnixCreate, UnixRead, UnixWrite, UnixClose, UnixIsSameFile,
-    UnixIsTerminal, UnixIsOutputFile, UnixIsRegularFile,
+    UnixOpenRead,   UnixCreate,     UnixRead,         UnixWrite,         UnixClose,
+    UnixIsSameFile, UnixIsTerminal, UnixIsOutputFile, UnixIsRegularFile,
 };
 
 FilePort Files = kSystemFiles;
@@ -153,15 +144,15 @@ HeldOutput Held;
 // lies at or past the end of what is held, so nothing is written twice.
 void WriteHeldOutput()
 {
-    int saved_errno = errno;
-    int fd = Held.Handle.load();
+    int      saved_errno = errno;
+    int      fd = Held.Handle.load();
     uint64_t start = Held.Start.load();
-    size_t count = Held.Count.load();
-    off_t offset = fd >= 0 ? lseek(fd, 0, SEEK_CUR) : -1;
+    size_t   count = Held.Count.load();
+    off_t    offset = fd >= 0 ? lseek(fd, 0, SEEK_CUR) : -1;
     if (offset >= 0 && static_cast<uint64_t>(offset) >= start &&
         static_cast<uint64_t>(offset) < start + count) {
         const char* from = Held.Bytes + (static_cast<uint64_t>(offset) - start);
-        size_t left = static_cast<size_t>(start + count - static_cast<uint64_t>(offset));
+        size_t      left = static_cast<size_t>(start + count - static_cast<uint64_t>(offset));
         while (left > 0) {
             ssize_t n = write(fd, from, left);
             if (n < 0 && errno == EINTR) continue;
@@ -202,7 +193,7 @@ int FileErrorNumber(int error)
 void LocalDate(int* year, int* month, int* day)
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
+    std::tm           local {};
     if (localtime_r(&now, &local) == nullptr) {
         // Only a clock beyond the calendar gets here; the start of the epoch
         // still gives a well-formed date.

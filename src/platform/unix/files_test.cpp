@@ -27,12 +27,12 @@ protected:
         BreakRequested = 0;
         signal(SIGALRM, SIG_DFL);
     }
-    int Pipe[2] = {-1, -1};
+    int Pipe[2] = { -1, -1 };
 };
 
 TEST_F(FilesTest, APendingCtrlCLeavesACallThatNeedNotWaitAndASecondOneEndsEveryCall)
 {
-    char buffer[8];
+    char   buffer[8];
     size_t got = 0, written = 0;
     BreakRequested = 1;
     ASSERT_EQ(0, kSystemFiles.Write(Pipe[1], "abc", 3, &written));
@@ -53,13 +53,13 @@ TEST_F(FilesTest, APendingCtrlCLeavesACallThatNeedNotWaitAndASecondOneEndsEveryC
 TEST_F(FilesTest, CtrlCWhileAReadWaitsEndsIt)
 {
     struct sigaction sa = {};
-    sa.sa_handler = [](int) { BreakRequested = 1; };   // no SA_RESTART, as for SIGINT
+    sa.sa_handler = [](int) { BreakRequested = 1; };  // no SA_RESTART, as for SIGINT
     sigemptyset(&sa.sa_mask);
     sigaction(SIGALRM, &sa, nullptr);
     struct itimerval soon = {};
     soon.it_value.tv_usec = 50'000;
     setitimer(ITIMER_REAL, &soon, nullptr);
-    char buffer[8];
+    char   buffer[8];
     size_t got = 0;
     EXPECT_EQ(kFileBreak, kSystemFiles.Read(Pipe[0], buffer, sizeof buffer, &got));
 }

@@ -15,8 +15,10 @@
 
 namespace {
 
-struct Size { int Rows, Columns; };
-const Size kSizes[] = {{25, 80}, {20, 60}, {40, 100}, {43, 132}};
+struct Size {
+    int Rows, Columns;
+};
+const Size kSizes[] = { { 25, 80 }, { 20, 60 }, { 40, 100 }, { 43, 132 } };
 
 class GlassTest : public testing::Test {
 protected:
@@ -62,37 +64,80 @@ void AllCodes()
 std::vector<std::function<void()>> FullScreenSteps()
 {
     return {
-        [] { ClearWindow(); PutText("in the start-up colours"); },
-        [] { MoveCursor(23, 2); HighlightColours(); PutText("SES"); NormalColours(); PutText("sion "); },
+        [] {
+            ClearWindow();
+            PutText("in the start-up colours");
+        },
+        [] {
+            MoveCursor(23, 2);
+            HighlightColours();
+            PutText("SES");
+            NormalColours();
+            PutText("sion ");
+        },
         [] {
             MoveCursor(2, 3);
             for (int x = 2; x <= 79; ++x) PutChar(205);
-            for (int y = 4; y <= 21; ++y) { MoveCursor(2, y); PutChar(186); MoveCursor(79, y); PutChar(186); }
+            for (int y = 4; y <= 21; ++y) {
+                MoveCursor(2, y);
+                PutChar(186);
+                MoveCursor(79, y);
+                PutChar(186);
+            }
         },
-        [] { SetWindow(3, 4, 78, 21); InverseColours(); PutText("INVERSE ACROSS THE WHOLE WINDOW ROW"); NewLine(); NormalColours(); },
-        [] { SetWindow(3, 10, 78, 21); MoveCursor(6, 2); AllCodes(); },
-        [] { PutText("wrapping at the window's edge and scrolling only the window\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"); },
-        [] { SetForeground(30); PutText("blinking yellow"); NormalColours(); },
-        [] { SetWindow(1, 1, 80, 25); MoveCursor(1, 25); PutText("a full-width scroll at the bottom\r\n"); },
-        [] { MoveCursor(80, 24); PutText("xy"); },   // the last column, then a wrap
-        [] { MoveCursor(1, 23); NewLine(); },        // where a run leaves the cursor
+        [] {
+            SetWindow(3, 4, 78, 21);
+            InverseColours();
+            PutText("INVERSE ACROSS THE WHOLE WINDOW ROW");
+            NewLine();
+            NormalColours();
+        },
+        [] {
+            SetWindow(3, 10, 78, 21);
+            MoveCursor(6, 2);
+            AllCodes();
+        },
+        [] {
+            PutText("wrapping at the window's edge and scrolling only the "
+                    "window\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+        },
+        [] {
+            SetForeground(30);
+            PutText("blinking yellow");
+            NormalColours();
+        },
+        [] {
+            SetWindow(1, 1, 80, 25);
+            MoveCursor(1, 25);
+            PutText("a full-width scroll at the bottom\r\n");
+        },
+        [] {
+            MoveCursor(80, 24);
+            PutText("xy");
+        },  // the last column, then a wrap
+        [] {
+            MoveCursor(1, 23);
+            NewLine();
+        },  // where a run leaves the cursor
     };
 }
 
 TEST_F(GlassTest, AFullScreenShowsDisplayMemoryAfterEverySend)
 {
     for (const Size& size : kSizes)
-        for (bool direct : {true, false})
-            for (int user_lines : {0, 11, size.Rows - 1}) {
-                SCOPED_TRACE(testing::Message() << size.Columns << "x" << size.Rows << (direct ? " -O D" : " -O T")
-                                                << ", " << user_lines << " lines before");
+        for (bool direct : { true, false })
+            for (int user_lines : { 0, 11, size.Rows - 1 }) {
+                SCOPED_TRACE(testing::Message()
+                             << size.Columns << "x" << size.Rows << (direct ? " -O D" : " -O T") << ", "
+                             << user_lines << " lines before");
                 Start(size, user_lines, direct);
                 RunSteps(FullScreenSteps());
                 // Every line the user had on the terminal went up into the scrollback.
                 std::vector<std::string> expected;
                 for (int i = 1; i <= user_lines; ++i) expected.push_back("user line " + std::to_string(i));
                 std::vector<std::string> kept(VirtualScrollback.begin(),
-                                              VirtualScrollback.begin() + std::min(VirtualScrollback.size(), expected.size()));
+                                              VirtualScrollback.begin() +
+                                                  std::min(VirtualScrollback.size(), expected.size()));
                 EXPECT_EQ(expected, kept);
                 StopVirtualTerminal();
             }
@@ -100,14 +145,18 @@ TEST_F(GlassTest, AFullScreenShowsDisplayMemoryAfterEverySend)
 
 TEST_F(GlassTest, AFullScreenSurvivesResizes)
 {
-    for (bool direct : {true, false}) {
+    for (bool direct : { true, false }) {
         SCOPED_TRACE(direct ? "-O D" : "-O T");
-        Start({25, 80}, 5, direct);
+        Start({ 25, 80 }, 5, direct);
         std::vector<std::function<void()>> steps = FullScreenSteps();
         steps.resize(5);
-        for (const Size& size : {Size{20, 70}, Size{43, 132}, Size{20, 60}, Size{40, 100}, Size{25, 80}})
+        for (const Size& size :
+             { Size { 20, 70 }, Size { 43, 132 }, Size { 20, 60 }, Size { 40, 100 }, Size { 25, 80 } })
             steps.push_back([size] { ResizeVirtualTerminal(size.Rows, size.Columns); });
-        steps.push_back([] { MoveCursor(6, 3); PutText("after the resizes"); });
+        steps.push_back([] {
+            MoveCursor(6, 3);
+            PutText("after the resizes");
+        });
         RunSteps(steps);
         StopVirtualTerminal();
     }
@@ -120,11 +169,18 @@ TEST_F(GlassTest, AFullScreenSurvivesResizes)
 // user's lines beside it stay.
 TEST_F(GlassTest, AResizeWithNoFullScreenPaintsOnlyOurLines)
 {
-    for (bool direct : {true, false}) {
+    for (bool direct : { true, false }) {
         SCOPED_TRACE(direct ? "-O D" : "-O T");
-        Start({25, 80}, 4, direct);
+        Start({ 25, 80 }, 4, direct);
         RunSteps({
-            [] { NewLine(); PutText("a line of ours"); InverseColours(); PutText(" NAME "); NormalColours(); NewLine(); },
+            [] {
+                NewLine();
+                PutText("a line of ours");
+                InverseColours();
+                PutText(" NAME ");
+                NormalColours();
+                NewLine();
+            },
             [] { ResizeVirtualTerminal(25, 100); },
             [] { ResizeVirtualTerminal(30, 100); },
         });
@@ -137,25 +193,29 @@ TEST_F(GlassTest, AResizeWithNoFullScreenPaintsOnlyOurLines)
 TEST_F(GlassTest, LinesInTheUsersTerminalShowAndLeaveThePromptARowOfItsOwn)
 {
     for (const Size& size : kSizes)
-        for (bool direct : {true, false})
-            for (int lines : {1, 12, 30}) {
+        for (bool direct : { true, false })
+            for (int lines : { 1, 12, 30 }) {
                 // A terminal shorter than the screen shows its top rows only,
                 // so lines written below them stay unseen.
                 if (size.Rows < kScreenRows && lines + 5 > size.Rows) continue;
-                SCOPED_TRACE(testing::Message() << size.Columns << "x" << size.Rows << (direct ? " -O D" : " -O T")
-                                                << ", " << lines << " lines");
+                SCOPED_TRACE(testing::Message() << size.Columns << "x" << size.Rows
+                                                << (direct ? " -O D" : " -O T") << ", " << lines << " lines");
                 Start(size, 3, direct);
                 std::vector<std::function<void()>> steps;
                 steps.push_back([] { NewLine(); });
                 for (int i = 1; i <= lines; ++i)
                     steps.push_back([i] {
                         PutText(("line " + std::to_string(i) + " of ours").c_str());
-                        if (i % 5 == 0) { InverseColours(); PutText(" NAME "); NormalColours(); }
+                        if (i % 5 == 0) {
+                            InverseColours();
+                            PutText(" NAME ");
+                            NormalColours();
+                        }
                         NewLine();
                     });
                 RunSteps(steps);
                 const char* bytes;
-                size_t count = HandBackBytes(&bytes);
+                size_t      count = HandBackBytes(&bytes);
                 FeedVirtualTerminal(std::string(bytes, count));
                 int x, y;
                 VirtualCursor(&x, &y);

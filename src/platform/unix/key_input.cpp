@@ -13,8 +13,8 @@
 
 namespace {
 
-unsigned char TypeAhead[256];   // bytes read early (while asking for the cursor)
-size_t TypeAheadHead = 0, TypeAheadCount = 0;
+unsigned char TypeAhead[256];  // bytes read early (while asking for the cursor)
+size_t        TypeAheadHead = 0, TypeAheadCount = 0;
 
 }  // namespace
 
@@ -27,10 +27,7 @@ void KeepTypedAhead(unsigned char c)
     ++TypeAheadCount;
 }
 
-void ResetKeyInput()
-{
-    TypeAheadCount = 0;
-}
+void ResetKeyInput() { TypeAheadCount = 0; }
 
 int NextKeyByte(unsigned char* out, int timeout_ms)
 {
@@ -78,19 +75,22 @@ Modifier ModifierFrom(int param)
 int FunctionScan(int n, Modifier m)
 {
     if (n <= 10) {
-        const int base[] = {59, 84, 104, 94};   // plain, shift, alt, ctrl
+        const int base[] = { 59, 84, 104, 94 };  // plain, shift, alt, ctrl
         return base[m] + n - 1;
     }
-    const int f11[] = {133, 135, 139, 137};
+    const int f11[] = { 133, 135, 139, 137 };
     return f11[m] + n - 11;
 }
 
 // Scan codes of the cursor block: plain, alt, ctrl (shift gives plain).
-struct CursorScan { char Name; int Plain, Alt, Ctrl; };
+struct CursorScan {
+    char Name;
+    int  Plain, Alt, Ctrl;
+};
 const CursorScan kCursorScans[] = {
-    {'A', 72, 152, 141}, {'B', 80, 160, 145}, {'C', 77, 157, 116}, {'D', 75, 155, 115},
-    {'H', 71, 151, 119}, {'F', 79, 159, 117}, {'I', 82, 162, 146}, {'X', 83, 163, 147},
-    {'U', 73, 153, 132}, {'N', 81, 161, 118},
+    { 'A', 72, 152, 141 }, { 'B', 80, 160, 145 }, { 'C', 77, 157, 116 }, { 'D', 75, 155, 115 },
+    { 'H', 71, 151, 119 }, { 'F', 79, 159, 117 }, { 'I', 82, 162, 146 }, { 'X', 83, 163, 147 },
+    { 'U', 73, 153, 132 }, { 'N', 81, 161, 118 },
 };
 
 int CursorKeyScan(char name, Modifier m)
@@ -131,8 +131,8 @@ Key CharKey(int code)
 // After "ESC [": parameters, then one final byte. -1: not a key we know.
 int ReadCsi(int* status)
 {
-    int params[4] = {0, 0, 0, 0}, count = 0;
-    bool private_marker = false;
+    int           params[4] = { 0, 0, 0, 0 }, count = 0;
+    bool          private_marker = false;
     unsigned char c;
     for (;;) {
         *status = NextKeyByte(&c, kSequenceGapMs);
@@ -162,20 +162,31 @@ int ReadCsi(int* status)
     Modifier m = count >= 2 ? ModifierFrom(params[1]) : kPlain;
     if (c == '~') {
         switch (params[0]) {
-        case 1: case 7: return CursorKeyScan('H', m);
+        case 1:
+        case 7: return CursorKeyScan('H', m);
         case 2: return CursorKeyScan('I', m);
         case 3: return CursorKeyScan('X', m);
-        case 4: case 8: return CursorKeyScan('F', m);
+        case 4:
+        case 8: return CursorKeyScan('F', m);
         case 5: return CursorKeyScan('U', m);
         case 6: return CursorKeyScan('N', m);
-        case 11: case 12: case 13: case 14: case 15: return FunctionScan(params[0] - 10, m);
-        case 17: case 18: case 19: case 20: case 21: return FunctionScan(params[0] - 11, m);
-        case 23: case 24: return FunctionScan(params[0] - 12, m);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return FunctionScan(params[0] - 10, m);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return FunctionScan(params[0] - 11, m);
+        case 23:
+        case 24: return FunctionScan(params[0] - 12, m);
         default: return -1;
         }
     }
-    if (params[0] > 1) return -1;   // e.g. a late cursor-position answer
-    if (c == 'Z') return 15;        // Shift-Tab
+    if (params[0] > 1) return -1;  // e.g. a late cursor-position answer
+    if (c == 'Z') return 15;       // Shift-Tab
     if (c >= 'P' && c <= 'S') return FunctionScan(c - 'P' + 1, m);
     return CursorKeyScan(static_cast<char>(c), m);
 }
@@ -225,13 +236,13 @@ bool Interrupted(int status, Key* k)
 Key ReadKey()
 {
     for (;;) {
-        Key k;
+        Key           k;
         unsigned char c;
-        int status = NextKeyByte(&c, -1);
+        int           status = NextKeyByte(&c, -1);
         if (Interrupted(status, &k)) return k;
         if (status != 0) continue;
-        if (c == 127) return CharKey(8);        // the Backspace key
-        if (c == 0) return ScanKey(3);          // Ctrl-2 / Ctrl-Space
+        if (c == 127) return CharKey(8);  // the Backspace key
+        if (c == 0) return ScanKey(3);    // Ctrl-2 / Ctrl-Space
         if (c >= 0x80) {
             int code = ReadUtf8(c, &status);
             if (Interrupted(status, &k)) return k;

@@ -19,38 +19,44 @@ protected:
 
 TEST_F(KeysTest, KeysBecomePcCodes)
 {
-    struct Case { const char* bytes; int code; int scan; };
+    struct Case {
+        const char* bytes;
+        int         code;
+        int         scan;
+    };
     const Case kCases[] = {
-        {"q", 'q', 0},
-        {"\r", 13, 0},
-        {"\x7f", 8, 0},             // Backspace
-        {"\x1b", 27, 0},            // a lone Esc
-        {"\x1b[A", 0, 72},          // cursor up
-        {"\x1bOB", 0, 80},          // down, application mode
-        {"\x1b[6~", 0, 81},         // PgDn: its scan code is the code of "Q"
-        {"\x1b[5~", 0, 73},
-        {"\x1b[H", 0, 71},
-        {"\x1b[4~", 0, 79},         // End, Linux console
-        {"\x1b[3~", 0, 83},
-        {"\x1bOP", 0, 59},          // F1
-        {"\x1b[[A", 0, 59},         // F1, Linux console
-        {"\x1b[15~", 0, 63},        // F5
-        {"\x1b[21~", 0, 68},        // F10
-        {"\x1b[24~", 0, 134},       // F12
-        {"\x1b[1;5D", 0, 115},      // Ctrl-Left
-        {"\x1b[21;3~", 0, 113},     // Alt-F10: its scan code is the code of "q"
-        {"\x1b[1;2P", 0, 84},       // Shift-F1
-        {"\x1b[Z", 0, 15},          // Shift-Tab
-        {"\x1bq", 0, 16},           // Alt-Q
-        {"\x1b" "a", 0, 30},
-        {"\xc3\xa9", 130, 0},       // é is byte 130 in code page 437
-        {"\xe2\x82\xac", '?', 0},   // a character the code page lacks
-        {"\x1b[200~x", 'x', 0},     // an unknown sequence is passed over
-        {"\x1b[12;1Rq", 'q', 0},    // so is a late cursor-position answer
-        {"\x1b[1;1Rq", 'q', 0},     // at the top left too, though it spells Shift-less F3
-        {"\x1b[43;132Rq", 'q', 0},
-        {"\x1b]11;rgb:0000/0000/0000\aq", 'q', 0},         // a colour answer, ended by BEL
-        {"\x1b]11;rgb:ffff/ffff/ffff\x1b\\q", 'q', 0},    // ended by ESC backslash
+        { "q", 'q', 0 },
+        { "\r", 13, 0 },
+        { "\x7f", 8, 0 },      // Backspace
+        { "\x1b", 27, 0 },     // a lone Esc
+        { "\x1b[A", 0, 72 },   // cursor up
+        { "\x1bOB", 0, 80 },   // down, application mode
+        { "\x1b[6~", 0, 81 },  // PgDn: its scan code is the code of "Q"
+        { "\x1b[5~", 0, 73 },
+        { "\x1b[H", 0, 71 },
+        { "\x1b[4~", 0, 79 },  // End, Linux console
+        { "\x1b[3~", 0, 83 },
+        { "\x1bOP", 0, 59 },       // F1
+        { "\x1b[[A", 0, 59 },      // F1, Linux console
+        { "\x1b[15~", 0, 63 },     // F5
+        { "\x1b[21~", 0, 68 },     // F10
+        { "\x1b[24~", 0, 134 },    // F12
+        { "\x1b[1;5D", 0, 115 },   // Ctrl-Left
+        { "\x1b[21;3~", 0, 113 },  // Alt-F10: its scan code is the code of "q"
+        { "\x1b[1;2P", 0, 84 },    // Shift-F1
+        { "\x1b[Z", 0, 15 },       // Shift-Tab
+        { "\x1bq", 0, 16 },        // Alt-Q
+        { "\x1b"
+          "a",
+          0, 30 },
+        { "\xc3\xa9", 130, 0 },      // é is byte 130 in code page 437
+        { "\xe2\x82\xac", '?', 0 },  // a character the code page lacks
+        { "\x1b[200~x", 'x', 0 },    // an unknown sequence is passed over
+        { "\x1b[12;1Rq", 'q', 0 },   // so is a late cursor-position answer
+        { "\x1b[1;1Rq", 'q', 0 },    // at the top left too, though it spells Shift-less F3
+        { "\x1b[43;132Rq", 'q', 0 },
+        { "\x1b]11;rgb:0000/0000/0000\aq", 'q', 0 },      // a colour answer, ended by BEL
+        { "\x1b]11;rgb:ffff/ffff/ffff\x1b\\q", 'q', 0 },  // ended by ESC backslash
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
@@ -112,7 +118,9 @@ class KeysDeathTest : public KeysTest {};
 
 TEST_F(KeysDeathTest, CtrlCAtAKeyReadEndsWithStatus255)
 {
-    Terminal.Write = [](const char* b, size_t n) { return write(2, b, n) == static_cast<ssize_t>(n) ? 0 : 5; };
+    Terminal.Write = [](const char* b, size_t n) {
+        return write(2, b, n) == static_cast<ssize_t>(n) ? 0 : 5;
+    };
     Glass.IsTerminal = false;
     Type("x");
     BreakRequested = 1;

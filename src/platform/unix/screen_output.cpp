@@ -14,19 +14,19 @@
 namespace {
 
 // Big enough for a whole screen of changes, so a flush is one write.
-char Out[1 << 17];
+char   Out[1 << 17];
 size_t OutLength = 0;
-char Stream[4096];
+char   Stream[4096];
 size_t StreamLength = 0;
 // Two hand-back texts, so a signal handler always finds a whole one.
-char HandBack[2][40];
-volatile sig_atomic_t HandBackLength[2] = {0, 0};
+char                  HandBack[2][40];
+volatile sig_atomic_t HandBackLength[2] = { 0, 0 };
 volatile sig_atomic_t HandBackIndex = 0;
 
 void AppendNumber(int n)
 {
     char digits[12];
-    int length = 0;
+    int  length = 0;
     do digits[length++] = static_cast<char>('0' + n % 10);
     while ((n /= 10) > 0);
     while (length > 0) AppendOut(&digits[--length], 1);
@@ -35,10 +35,11 @@ void AppendNumber(int n)
 // Colours back to the terminal's own, and index: the cursor one row down,
 // scrolling (into the scrollback at the top) when it stands on the bottom row.
 const char kOwnColours[] = "\x1b[0m";
-const char kIndex[] = "\x1b" "D";
+const char kIndex[] = "\x1b"
+                      "D";
 
 // PC colours run blue-green-cyan-red; the terminal's run red-green-yellow-blue.
-const int kAnsiFromPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+const int kAnsiFromPc[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
 
 void AppendColours(const CellColours& c)
 {
@@ -127,15 +128,9 @@ bool Visible(const Cell& cell)
     return cell.Char != ' ' || ShownAs(cell.Colours).Background != kDefaultColour;
 }
 
-int ShownRows()
-{
-    return Glass.Rows < kScreenRows ? Glass.Rows : kScreenRows;
-}
+int ShownRows() { return Glass.Rows < kScreenRows ? Glass.Rows : kScreenRows; }
 
-int ShownColumns()
-{
-    return Glass.Columns < kScreenColumns ? Glass.Columns : kScreenColumns;
-}
+int ShownColumns() { return Glass.Columns < kScreenColumns ? Glass.Columns : kScreenColumns; }
 
 // The start of the row below the lowest row that shows our output (and
 // below the user's own lines); at the terminal's bottom an index makes it. The prompt that follows
@@ -149,13 +144,15 @@ void UpdateHandBack()
                 lowest = y;
                 break;
             }
-    int next = 1 - HandBackIndex;
-    char* text = HandBack[next];
+    int    next = 1 - HandBackIndex;
+    char*  text = HandBack[next];
     size_t length = 0;
-    auto put = [&](const char* bytes) { while (*bytes) text[length++] = *bytes++; };
+    auto   put = [&](const char* bytes) {
+        while (*bytes) text[length++] = *bytes++;
+    };
     auto put_number = [&](int n) {
         char digits[12];
-        int count = 0;
+        int  count = 0;
         do digits[count++] = static_cast<char>('0' + n % 10);
         while ((n /= 10) > 0);
         while (count > 0) text[length++] = digits[--count];
@@ -166,7 +163,7 @@ void UpdateHandBack()
         put("\x1b[");
         put_number(row <= Glass.Rows ? row : Glass.Rows);
         put(";1H");
-        if (row > Glass.Rows) put(kIndex);   // a fresh row at the bottom
+        if (row > Glass.Rows) put(kIndex);  // a fresh row at the bottom
     }
     HandBackLength[next] = static_cast<sig_atomic_t>(length);
     HandBackIndex = next;
@@ -180,7 +177,7 @@ void AppendAnchor()
     Glass.AnchorPending = false;
     if (Glass.AnchorToBottom) AppendCursorTo(1, Glass.Rows);
     for (int i = 0; i < Glass.AnchorFeeds; ++i) AppendOut(kIndex, 2);
-    Glass.ContentRows -= Glass.AnchorFeeds;   // those went up into the scrollback
+    Glass.ContentRows -= Glass.AnchorFeeds;  // those went up into the scrollback
     if (Glass.ContentRows < 0) Glass.ContentRows = 0;
 }
 
@@ -258,7 +255,7 @@ void SendChanges()
     OutLength = 0;
     const bool full_screen = Marks.FullScreen;
     if (full_screen && !Glass.Painted) AppendTakeOver();
-    if (full_screen) AppendOut("\x1b[?25l", 6);   // no cursor flicker while cells change
+    if (full_screen) AppendOut("\x1b[?25l", 6);  // no cursor flicker while cells change
     size_t empty = OutLength;
     for (int y = 0; y < ShownRows(); ++y) {
         // Only rows written since the last send can differ from the glass.
@@ -266,7 +263,7 @@ void SendChanges()
         Glass.Stale[y] = false;
         for (int x = 0; x < ShownColumns(); ++x) {
             const Cell& cell = Screen[y][x];
-            Cell& shown = Glass.Shown[y][x];
+            Cell&       shown = Glass.Shown[y][x];
             if (!Marks.Drawn[y][x] && !(full_screen && Glass.PaintAll)) continue;
             if (Glass.Known[y][x] && shown.Char == cell.Char && SameColours(shown.Colours, cell.Colours))
                 continue;
@@ -312,10 +309,10 @@ void SendChanges()
 
 void WriteHandBack()
 {
-    int index = HandBackIndex;
+    int    index = HandBackIndex;
     size_t length = static_cast<size_t>(HandBackLength[index]);
     if (length == 0) return;
-    HandBackLength[index] = 0;   // once: a second line feed would scroll again
+    HandBackLength[index] = 0;  // once: a second line feed would scroll again
     ssize_t ignored = write(STDOUT_FILENO, HandBack[index], length);
     (void)ignored;
 }
@@ -327,10 +324,7 @@ size_t HandBackBytes(const char** bytes)
     return static_cast<size_t>(HandBackLength[index]);
 }
 
-void SendBell()
-{
-    CheckedWrite("\a", 1);
-}
+void SendBell() { CheckedWrite("\a", 1); }
 
 void SendScrollUp(int top, int bottom)
 {
@@ -355,7 +349,7 @@ void SendScrollUp(int top, int bottom)
         Glass.ShownColoursKnown = false;
         AppendCursorTo(1, glass_bottom);
         AppendOut(kIndex, 2);
-        if (!whole) AppendOut("\x1b[r", 3);   // margins off sends the cursor home
+        if (!whole) AppendOut("\x1b[r", 3);  // margins off sends the cursor home
         int last = glass_bottom < kScreenRows ? glass_bottom : kScreenRows;
         for (int y = top; y < last; ++y)
             for (int x = 0; x < kScreenColumns; ++x) {
@@ -380,9 +374,8 @@ void SendStreamByte(uint8_t c)
     if (StreamLength + 3 > sizeof Stream) SendStream();
     if (c == '\n') {
         Stream[StreamLength++] = '\n';
-        SendStream();   // whole lines go out as they are ended
-    } else
-        StreamLength += AppendGlyphUtf8(c, Stream + StreamLength);
+        SendStream();  // whole lines go out as they are ended
+    } else StreamLength += AppendGlyphUtf8(c, Stream + StreamLength);
 }
 
 void SendStream()

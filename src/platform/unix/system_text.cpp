@@ -8,7 +8,7 @@
 bool CommandLineIsUtf8()
 {
     const char* locale = std::setlocale(LC_CTYPE, "");
-    bool utf8 = locale != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    bool        utf8 = locale != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     // Nothing else of the run depends on the locale: keep it the plain one.
     std::setlocale(LC_CTYPE, "C");
     return utf8;

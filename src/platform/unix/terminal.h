@@ -25,20 +25,20 @@ struct TerminalPort {
     /// The terminal's rows and columns; 0 or an errno value. May be null.
     int (*Size)(int* rows, int* columns);
 };
-extern TerminalPort Terminal;
+extern TerminalPort       Terminal;
 extern const TerminalPort kUnixTerminal;
 
 /// What the terminal's glass shows, as far as we know.
 struct GlassState {
-    bool IsTerminal = false;    // standard output is a terminal: escapes allowed
-    int  Rows = kScreenRows;    // the terminal's size; cells beyond it are cut off
-    int  Columns = kScreenColumns;
-    Cell Shown[kScreenRows][kScreenColumns];
-    bool Known[kScreenRows][kScreenColumns] = {};  // Shown matches the glass
-    bool Stale[kScreenRows] = {};                  // rows to send whether changed or not
-    bool PaintAll = false;      // every cell is ours to paint, and what lies outside ours to clear
-    int  ShownX = 0, ShownY = 0;                   // terminal cursor; 0: unknown
-    bool ShownColoursKnown = false;
+    bool        IsTerminal = false;  // standard output is a terminal: escapes allowed
+    int         Rows = kScreenRows;  // the terminal's size; cells beyond it are cut off
+    int         Columns = kScreenColumns;
+    Cell        Shown[kScreenRows][kScreenColumns];
+    bool        Known[kScreenRows][kScreenColumns] = {};  // Shown matches the glass
+    bool        Stale[kScreenRows] = {};                  // rows to send whether changed or not
+    bool        PaintAll = false;        // every cell is ours to paint, and what lies outside ours to clear
+    int         ShownX = 0, ShownY = 0;  // terminal cursor; 0: unknown
+    bool        ShownColoursKnown = false;
     CellColours ShownColours;
     // Until the first output the terminal is left as it was found; then it
     // is brought to where the model's start cursor says (AnchorFeeds line
@@ -46,9 +46,9 @@ struct GlassState {
     bool AnchorPending = false;
     bool AnchorToBottom = false;
     int  AnchorFeeds = 0;
-    int  ContentRows = 0;       // top rows holding the user's earlier text
-    int  FreeRow = 1;           // the first row below the user's text at the start
-    bool Painted = false;       // the full screen has taken the terminal over
+    int  ContentRows = 0;         // top rows holding the user's earlier text
+    int  FreeRow = 1;             // the first row below the user's text at the start
+    bool Painted = false;         // the full screen has taken the terminal over
     bool ShellHasCursor = false;  // resumed with no full screen: the shell left the cursor on a fresh line
 };
 extern GlassState Glass;

@@ -17,21 +17,21 @@
 #include "common/run_end.h"
 #include "console/device.h"
 
-GlassState Glass;
+GlassState            Glass;
 volatile sig_atomic_t BreakRequested = 0;
 volatile sig_atomic_t RedrawRequested = 0;
 volatile sig_atomic_t Resumed = 0;
 
 namespace {
 
-int KeyFd = -1;                 // the controlling terminal, read for keys
+int KeyFd = -1;  // the controlling terminal, read for keys
 // The signal handlers write a byte here and the key wait polls it too, so a
 // signal that lands just before the wait starts still ends the wait.
-int WakeFds[2] = {-1, -1};
-struct termios SavedModes;
+int                   WakeFds[2] = { -1, -1 };
+struct termios        SavedModes;
 volatile sig_atomic_t RawModeOn = 0;
-bool Started = false;
-bool Ending = false;            // shutting down: write failures no longer reported
+bool                  Started = false;
+bool                  Ending = false;  // shutting down: write failures no longer reported
 
 // ---- The byte seam ----
 
@@ -42,7 +42,7 @@ int UnixWrite(const char* bytes, size_t count)
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN) {
-                struct pollfd p = {STDOUT_FILENO, POLLOUT, 0};
+                struct pollfd p = { STDOUT_FILENO, POLLOUT, 0 };
                 poll(&p, 1, 1000);
                 continue;
             }
@@ -58,8 +58,8 @@ int UnixWrite(const char* bytes, size_t count)
 int UnixReadByte(unsigned char* out, int timeout_ms)
 {
     if (KeyFd < 0) return kNoKeyboard;
-    struct pollfd p[2] = {{KeyFd, POLLIN, 0}, {WakeFds[0], POLLIN, 0}};
-    int r = poll(p, 2, timeout_ms);
+    struct pollfd p[2] = { { KeyFd, POLLIN, 0 }, { WakeFds[0], POLLIN, 0 } };
+    int           r = poll(p, 2, timeout_ms);
     if (r < 0) return errno == EINTR ? EINTR : kNoKeyboard;
     if (r == 0) return kNoByte;
     if (p[1].revents != 0) {
@@ -129,10 +129,10 @@ bool AskCursorPosition(int* row, int* column)
 {
     CheckedWrite("\x1b[6n", 4);
     unsigned char got[64];
-    size_t length = 0;
+    size_t        length = 0;
     while (length < sizeof got) {
         unsigned char c;
-        int r = Terminal.ReadByte(&c, 500);
+        int           r = Terminal.ReadByte(&c, 500);
         if (r == EINTR) continue;
         if (r != 0) break;
         got[length++] = c;
@@ -140,16 +140,13 @@ bool AskCursorPosition(int* row, int* column)
         // Find the answer's start and read it.
         for (size_t s = length; s-- > 0;) {
             if (got[s] != 0x1b) continue;
-            int values[2] = {0, 0}, which = 0;
+            int    values[2] = { 0, 0 }, which = 0;
             size_t i = s + 1;
-            bool ok = i < length && got[i] == '[';
+            bool   ok = i < length && got[i] == '[';
             for (++i; ok && i + 1 < length; ++i) {
-                if (got[i] >= '0' && got[i] <= '9')
-                    values[which] = values[which] * 10 + (got[i] - '0');
-                else if (got[i] == ';' && which == 0)
-                    which = 1;
-                else
-                    ok = false;
+                if (got[i] >= '0' && got[i] <= '9') values[which] = values[which] * 10 + (got[i] - '0');
+                else if (got[i] == ';' && which == 0) which = 1;
+                else ok = false;
                 if (values[which] > 9999) ok = false;
             }
             if (!ok || which != 1) break;
@@ -204,7 +201,7 @@ void OpenWakePipe()
 void OnSuspend(int)
 {
     int saved_errno = errno;
-    LeaveRawMode();   // the shell's "Stopped" line goes below our output, not over it
+    LeaveRawMode();  // the shell's "Stopped" line goes below our output, not over it
     signal(SIGTSTP, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
@@ -223,7 +220,7 @@ void OnSuspend(int)
 void OnTerminate(int sig)
 {
     LeaveRawMode();
-    WriteHeldOutput();   // full report blocks still held in memory go to the file first
+    WriteHeldOutput();  // full report blocks still held in memory go to the file first
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -232,7 +229,7 @@ void OnTerminate(int sig)
 // The faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT) keep their
 // default and stay the sanitizers': after one, no state is to be trusted.
 const int kEndingSignals[] = {
-    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,
+    SIGTERM,   SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,
 #ifdef SIGIO
     SIGIO,
 #endif
@@ -247,15 +244,15 @@ const int kEndingSignals[] = {
 void Handle(int sig, void (*handler)(int))
 {
     struct sigaction sa = {};
-    sa.sa_handler = handler;   // no SA_RESTART: a key wait must wake up
+    sa.sa_handler = handler;  // no SA_RESTART: a key wait must wake up
     sigemptyset(&sa.sa_mask);
     sigaction(sig, &sa, nullptr);
 }
 
 }  // namespace
 
-const TerminalPort kUnixTerminal = {UnixWrite, UnixReadByte, UnixSize};
-TerminalPort Terminal = kUnixTerminal;
+const TerminalPort kUnixTerminal = { UnixWrite, UnixReadByte, UnixSize };
+TerminalPort       Terminal = kUnixTerminal;
 
 void CheckedWrite(const char* bytes, size_t count)
 {
@@ -289,7 +286,7 @@ DeviceStart TakeOverGlass(bool can_ask)
 {
     DeviceStart start;
     ReadTerminalSize();
-    int row = 0, column = 0;
+    int  row = 0, column = 0;
     bool answered = can_ask && AskCursorPosition(&row, &column);
     if (!answered) {
         // Nowhere known: nothing of the user's screen is cleared. Output, if
@@ -316,7 +313,7 @@ DeviceStart TakeOverGlass(bool can_ask)
     start.Column = column;
     start.Row = row;
     Glass.FreeRow = row + (column > 1 ? 1 : 0);
-    Glass.ShownX = 0;   // send the cursor once
+    Glass.ShownX = 0;  // send the cursor once
     Glass.ShownY = 0;
     return start;
 }
@@ -358,7 +355,7 @@ void StopDevice()
     Started = false;
     Ending = true;
     if (Glass.IsTerminal) {
-        SendChanges();   // and LeaveRawMode hands the cursor back below it
+        SendChanges();  // and LeaveRawMode hands the cursor back below it
     } else {
         SendStream();
     }
@@ -373,17 +370,14 @@ void StopDevice()
 void ResetDevice()
 {
     bool is_terminal = Glass.IsTerminal;
-    Glass = GlassState{};
+    Glass = GlassState {};
     Glass.IsTerminal = is_terminal;
     ResetKeyInput();
     ResetScreenOutput();
     RedrawRequested = 0;
 }
 
-bool DeviceShowsCells()
-{
-    return Glass.IsTerminal;
-}
+bool DeviceShowsCells() { return Glass.IsTerminal; }
 
 void DiscardPendingKeys()
 {

@@ -9,7 +9,7 @@
 namespace {
 
 // Room for the longest command line Windows passes on.
-char Tail[32768];
+char        Tail[32768];
 const char* Words[2];
 
 }  // namespace
@@ -30,10 +30,10 @@ void CommandTailOf(const wchar_t* line, char* out, size_t capacity)
     size_t length = 0;
     for (; *c != L'\0' && length + 1 < capacity; ++c) {
         const wchar_t u = *c;
-        int code;
+        int           code;
         if (u >= 0xD800 && u <= 0xDFFF) {
             code = '?';
-            if (u <= 0xDBFF && c[1] >= 0xDC00 && c[1] <= 0xDFFF) ++c;   // one '?' for the pair
+            if (u <= 0xDBFF && c[1] >= 0xDC00 && c[1] <= 0xDFFF) ++c;  // one '?' for the pair
         } else if (u < 0x80) {
             code = u;
         } else {
@@ -50,7 +50,7 @@ ProgramArguments ReadProgramArguments(int argc, const char* const* argv)
     CommandTailOf(GetCommandLineW(), Tail, sizeof Tail);
     Words[0] = argc > 0 ? argv[0] : "sesrv";
     Words[1] = Tail;
-    return ProgramArguments{Tail[0] != '\0' ? 2 : 1, Words};
+    return ProgramArguments { Tail[0] != '\0' ? 2 : 1, Words };
 }
 
 bool CommandLineIsUtf8()

@@ -10,19 +10,19 @@
 #include "common/files.h"
 #include "common/run_end.h"
 
-BufferState Buffer;
+BufferState           Buffer;
 volatile sig_atomic_t BreakRequested = 0;
 
 namespace {
 
-HANDLE Output = INVALID_HANDLE_VALUE;   // standard output
-HANDLE Input = INVALID_HANDLE_VALUE;    // the console's keyboard, whatever stdin is
-HANDLE BreakEvent = nullptr;            // set by the handler: wakes the key wait
-HANDLE MainThread = nullptr;            // the run's thread, whose waiting file call a break cancels
-DWORD SavedInputMode = 0;
-bool InputModeSaved = false;
-bool Started = false;
-bool Ending = false;                    // shutting down: write failures no longer reported
+HANDLE Output = INVALID_HANDLE_VALUE;  // standard output
+HANDLE Input = INVALID_HANDLE_VALUE;   // the console's keyboard, whatever stdin is
+HANDLE BreakEvent = nullptr;           // set by the handler: wakes the key wait
+HANDLE MainThread = nullptr;           // the run's thread, whose waiting file call a break cancels
+DWORD  SavedInputMode = 0;
+bool   InputModeSaved = false;
+bool   Started = false;
+bool   Ending = false;  // shutting down: write failures no longer reported
 
 int LastError()
 {
@@ -34,28 +34,28 @@ int LastError()
 
 int SystemWriteCells(const CHAR_INFO* cells, int count, int x, int y)
 {
-    SMALL_RECT region = {static_cast<SHORT>(x), static_cast<SHORT>(y),
-                         static_cast<SHORT>(x + count - 1), static_cast<SHORT>(y)};
-    COORD size = {static_cast<SHORT>(count), 1};
-    return WriteConsoleOutputW(Output, cells, size, COORD{0, 0}, &region) ? 0 : LastError();
+    SMALL_RECT region = { static_cast<SHORT>(x), static_cast<SHORT>(y), static_cast<SHORT>(x + count - 1),
+                          static_cast<SHORT>(y) };
+    COORD      size = { static_cast<SHORT>(count), 1 };
+    return WriteConsoleOutputW(Output, cells, size, COORD { 0, 0 }, &region) ? 0 : LastError();
 }
 
 int SystemSetCursor(int x, int y)
 {
-    COORD at = {static_cast<SHORT>(x), static_cast<SHORT>(y)};
+    COORD at = { static_cast<SHORT>(x), static_cast<SHORT>(y) };
     return SetConsoleCursorPosition(Output, at) ? 0 : LastError();
 }
 
 int SystemScrollUp(int left, int right, int top, int bottom, WORD fill)
 {
-    SMALL_RECT moved = {static_cast<SHORT>(left), static_cast<SHORT>(top + 1),
-                        static_cast<SHORT>(right), static_cast<SHORT>(bottom)};
-    SMALL_RECT clip = {static_cast<SHORT>(left), static_cast<SHORT>(top),
-                       static_cast<SHORT>(right), static_cast<SHORT>(bottom)};
-    CHAR_INFO blank;
+    SMALL_RECT moved = { static_cast<SHORT>(left), static_cast<SHORT>(top + 1), static_cast<SHORT>(right),
+                         static_cast<SHORT>(bottom) };
+    SMALL_RECT clip = { static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
+                        static_cast<SHORT>(bottom) };
+    CHAR_INFO  blank;
     blank.Char.UnicodeChar = L' ';
     blank.Attributes = fill;
-    COORD to = {static_cast<SHORT>(left), static_cast<SHORT>(top)};
+    COORD to = { static_cast<SHORT>(left), static_cast<SHORT>(top) };
     return ScrollConsoleScreenBufferW(Output, &moved, &clip, to, &blank) ? 0 : LastError();
 }
 
@@ -82,9 +82,9 @@ int SystemReadInput(INPUT_RECORD* record)
 {
     if (Input == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
     for (;;) {
-        HANDLE waits[2] = {Input, BreakEvent};
-        DWORD count = BreakEvent != nullptr ? 2 : 1;
-        DWORD r = WaitForMultipleObjects(count, waits, FALSE, INFINITE);
+        HANDLE waits[2] = { Input, BreakEvent };
+        DWORD  count = BreakEvent != nullptr ? 2 : 1;
+        DWORD  r = WaitForMultipleObjects(count, waits, FALSE, INFINITE);
         if (r == WAIT_OBJECT_0 + 1 || BreakRequested) return kInputBreak;
         if (r != WAIT_OBJECT_0) return LastError();
         DWORD got = 0;
@@ -115,8 +115,8 @@ BOOL WINAPI OnControl(DWORD event)
 
 void OpenInput()
 {
-    Input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                        nullptr, OPEN_EXISTING, 0, nullptr);
+    Input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, 0, nullptr);
     if (Input == INVALID_HANDLE_VALUE) return;
     DWORD mode = 0;
     if (!GetConsoleMode(Input, &mode)) return;
@@ -183,12 +183,12 @@ DeviceStart PlaceDisplayMemory(const CONSOLE_SCREEN_BUFFER_INFO& info)
     if (cursor_y - Buffer.Top >= kScreenRows) Buffer.Top = cursor_y - (kScreenRows - 1);
     if (cursor_y < Buffer.Top) Buffer.Top = cursor_y;
     Buffer.Rows = info.dwSize.Y - Buffer.Top < kScreenRows ? info.dwSize.Y - Buffer.Top : kScreenRows;
-    Buffer.Columns =
-        info.dwSize.X - Buffer.Left < kScreenColumns ? info.dwSize.X - Buffer.Left : kScreenColumns;
+    Buffer.Columns = info.dwSize.X - Buffer.Left < kScreenColumns ? info.dwSize.X - Buffer.Left
+                                                                  : kScreenColumns;
     int column = cursor_x - Buffer.Left + 1, row = cursor_y - Buffer.Top + 1;
     start.Column = column < 1 ? 1 : column > kScreenColumns ? kScreenColumns : column;
     start.Row = row;
-    Buffer.ShownX = Buffer.ShownY = 0;   // send the cursor once
+    Buffer.ShownX = Buffer.ShownY = 0;  // send the cursor once
     return start;
 }
 
@@ -197,10 +197,8 @@ void StopDevice()
     if (!Started) return;
     Started = false;
     Ending = true;
-    if (Buffer.IsConsole)
-        SendChanges();
-    else
-        SendStream();
+    if (Buffer.IsConsole) SendChanges();
+    else SendStream();
     // Cells went out with their own colours and the console's own colours
     // were never changed; only the keyboard's mode is put back.
     if (InputModeSaved) SetConsoleMode(Input, SavedInputMode);
@@ -213,17 +211,14 @@ void ResetDevice()
 {
     bool is_console = Buffer.IsConsole;
     WORD attributes = Buffer.StartAttributes;
-    Buffer = BufferState{};
+    Buffer = BufferState {};
     Buffer.IsConsole = is_console;
     Buffer.StartAttributes = attributes;
     ResetKeyInput();
     ResetScreenOutput();
 }
 
-bool DeviceShowsCells()
-{
-    return Buffer.IsConsole;
-}
+bool DeviceShowsCells() { return Buffer.IsConsole; }
 
 void DiscardPendingKeys()
 {

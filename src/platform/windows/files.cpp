@@ -31,10 +31,7 @@ int FailedCall()
 // A second Ctrl-C while the first still waits to be acted on ends the run at
 // the next call: a walk through an endless log never gets to where the first
 // one would be acted on.
-bool SecondBreak()
-{
-    return BreakRequested > 1;
-}
+bool SecondBreak() { return BreakRequested > 1; }
 
 // Names are code-page-437 bytes, as typed; the file system takes UTF-16.
 bool WideName(const char* name, wchar_t* out, size_t capacity)
@@ -50,15 +47,9 @@ bool WideName(const char* name, wchar_t* out, size_t capacity)
 
 // Handles of the kernel keep to 32 bits on 64-bit Windows, so they fit the
 // seam's int.
-int HandleNumber(HANDLE h)
-{
-    return HandleToLong(h);
-}
+int HandleNumber(HANDLE h) { return HandleToLong(h); }
 
-HANDLE HandleOf(int handle)
-{
-    return LongToHandle(handle);
-}
+HANDLE HandleOf(int handle) { return LongToHandle(handle); }
 
 int OpenFile(const char* name, DWORD access, DWORD share, DWORD disposition, int* handle)
 {
@@ -76,7 +67,8 @@ int OpenFile(const char* name, DWORD access, DWORD share, DWORD disposition, int
 bool IsConsole(HANDLE h)
 {
     DWORD mode = 0, written = 0;
-    return GetFileType(h) == FILE_TYPE_CHAR && (GetConsoleMode(h, &mode) || WriteConsoleW(h, L"", 0, &written, nullptr));
+    return GetFileType(h) == FILE_TYPE_CHAR &&
+           (GetConsoleMode(h, &mode) || WriteConsoleW(h, L"", 0, &written, nullptr));
 }
 
 // The volume and index of the file a name stands for; false when there is
@@ -130,14 +122,15 @@ int WinRead(int handle, char* buffer, size_t capacity, size_t* got)
 int WriteToConsole(HANDLE h, const char* bytes, size_t count, size_t* written)
 {
     static wchar_t wide[1 << 16];
-    size_t done = 0;
+    size_t         done = 0;
     while (done < count) {
         // Whole UTF-8 sequences only, so no character is split between calls.
         size_t chunk = count - done < 0x8000 ? count - done : 0x8000;
-        while (done + chunk < count && chunk > 0 && (static_cast<uint8_t>(bytes[done + chunk]) & 0xC0) == 0x80)
+        while (done + chunk < count && chunk > 0 &&
+               (static_cast<uint8_t>(bytes[done + chunk]) & 0xC0) == 0x80)
             --chunk;
-        int length = MultiByteToWideChar(CP_UTF8, 0, bytes + done, static_cast<int>(chunk), wide,
-                                         static_cast<int>(sizeof wide / sizeof wide[0]));
+        int   length = MultiByteToWideChar(CP_UTF8, 0, bytes + done, static_cast<int>(chunk), wide,
+                                           static_cast<int>(sizeof wide / sizeof wide[0]));
         DWORD put = 0;
         if (length <= 0 || !WriteConsoleW(h, wide, static_cast<DWORD>(length), &put, nullptr)) {
             *written = done;
@@ -161,8 +154,8 @@ int WinWrite(int handle, const char* bytes, size_t count, size_t* written)
             return kFileBreak;
         }
         size_t left = count - done;
-        DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
-        DWORD n = 0;
+        DWORD  chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+        DWORD  n = 0;
         if (!WriteFile(HandleOf(handle), bytes + done, chunk, &n, nullptr)) {
             *written = done;
             return FailedCall();
@@ -174,10 +167,7 @@ int WinWrite(int handle, const char* bytes, size_t count, size_t* written)
     return 0;
 }
 
-int WinClose(int handle)
-{
-    return CloseHandle(HandleOf(handle)) ? 0 : LastError();
-}
+int WinClose(int handle) { return CloseHandle(HandleOf(handle)) ? 0 : LastError(); }
 
 // The same file has the same volume serial number and file index, whatever
 // the path or link it was named by.
@@ -186,7 +176,7 @@ int WinIsSameFile(int handle, const char* name, bool* same)
     *same = false;
     BY_HANDLE_FILE_INFORMATION open_file, named;
     if (!GetFileInformationByHandle(HandleOf(handle), &open_file)) return LastError();
-    if (!FileIdentity(name, &named)) return 0;   // nothing there yet: not the same
+    if (!FileIdentity(name, &named)) return 0;  // nothing there yet: not the same
     *same = SameIdentity(open_file, named);
     return 0;
 }
@@ -212,9 +202,9 @@ int WinIsOutputFile(const char* name, bool* same)
     *same = false;
     BY_HANDLE_FILE_INFORMATION named;
     if (!FileIdentity(name, &named) || (named.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
-    const DWORD kOutputs[] = {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    const DWORD kOutputs[] = { STD_OUTPUT_HANDLE, STD_ERROR_HANDLE };
     for (DWORD which : kOutputs) {
-        HANDLE h = GetStdHandle(which);
+        HANDLE                     h = GetStdHandle(which);
         BY_HANDLE_FILE_INFORMATION output;
         if (h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_DISK &&
             GetFileInformationByHandle(h, &output) && SameIdentity(output, named))
@@ -226,8 +216,8 @@ int WinIsOutputFile(const char* name, bool* same)
 }  // namespace
 
 const FilePort kSystemFiles = {
-    WinOpenRead, WinCreate, WinRead, WinWrite, WinClose, WinIsSameFile,
-    WinIsTerminal, WinIsOutputFile, WinIsRegularFile,
+    WinOpenRead,   WinCreate,     WinRead,         WinWrite,         WinClose,
+    WinIsSameFile, WinIsTerminal, WinIsOutputFile, WinIsRegularFile,
 };
 
 FilePort Files = kSystemFiles;
@@ -238,15 +228,15 @@ HeldOutput Held;
 // end of what is held are the ones still missing (see HeldOutput).
 void WriteHeldOutput()
 {
-    int handle = Held.Handle.load();
-    uint64_t start = Held.Start.load();
-    size_t count = Held.Count.load();
+    int           handle = Held.Handle.load();
+    uint64_t      start = Held.Start.load();
+    size_t        count = Held.Count.load();
     LARGE_INTEGER zero = {}, position = {};
     if (handle < 0 || !SetFilePointerEx(HandleOf(handle), zero, &position, FILE_CURRENT)) return;
     uint64_t offset = static_cast<uint64_t>(position.QuadPart);
     if (offset < start || offset >= start + count) return;
     const char* from = Held.Bytes + (offset - start);
-    size_t left = static_cast<size_t>(start + count - offset);
+    size_t      left = static_cast<size_t>(start + count - offset);
     while (left > 0) {
         DWORD n = 0;
         DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
@@ -261,7 +251,8 @@ int FileErrorNumber(int error)
     // 2 to 5 are DOS's own numbers; 19 to 31 are its critical errors 0 to 12
     // (write-protected disk ... general failure), reported as 150 to 162.
     if (error >= ERROR_FILE_NOT_FOUND && error <= ERROR_ACCESS_DENIED) return error;
-    if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) return 150 + (error - ERROR_WRITE_PROTECT);
+    if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE)
+        return 150 + (error - ERROR_WRITE_PROTECT);
     switch (error) {
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL: return 101;
@@ -276,7 +267,7 @@ int FileErrorNumber(int error)
     case ERROR_LOCK_VIOLATION:
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS: return 5;
-    default: return 162;   // any other failure of the device: general failure
+    default: return 162;  // any other failure of the device: general failure
     }
 }
 

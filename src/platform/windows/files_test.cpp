@@ -23,7 +23,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* name : {"LOG.TXT", "LINK.TXT", "OTHER.TXT"}) DeleteFileA(In(name).c_str());
+        for (const char* name : { "LOG.TXT", "LINK.TXT", "OTHER.TXT" }) DeleteFileA(In(name).c_str());
         RemoveDirectoryA(Folder.c_str());
     }
 
@@ -31,7 +31,7 @@ protected:
 
     void Write(const char* name, const char* text) const
     {
-        int handle = 0;
+        int    handle = 0;
         size_t written = 0;
         ASSERT_EQ(0, kSystemFiles.Create(In(name).c_str(), &handle));
         ASSERT_EQ(0, kSystemFiles.Write(handle, text, std::strlen(text), &written));
@@ -45,20 +45,23 @@ protected:
 TEST_F(WinFilesTest, TheLogIsKnownByAnyOfItsNames)
 {
     Write("LOG.TXT", "Y 880315 2105 24 - JOHN SMITH\r\n");
-    Write("OTHER.TXT", "Y 880315 2105 24 - JOHN SMITH\r\n");   // the same bytes, another file
+    Write("OTHER.TXT", "Y 880315 2105 24 - JOHN SMITH\r\n");  // the same bytes, another file
     ASSERT_TRUE(CreateHardLinkA(In("LINK.TXT").c_str(), In("LOG.TXT").c_str(), nullptr));
     int log = 0;
     ASSERT_EQ(0, kSystemFiles.OpenRead(In("LOG.TXT").c_str(), &log));
-    struct Case { std::string name; bool same; };
+    struct Case {
+        std::string name;
+        bool        same;
+    };
     const Case kCases[] = {
-        {In("LOG.TXT"), true},
-        {In("log.txt"), true},                         // names are not case sensitive
-        {".\\" + Folder + "\\..\\" + In("LOG.TXT"), true},
-        {Folder + "/LOG.TXT", true},
-        {In("LINK.TXT"), true},
-        {In("OTHER.TXT"), false},
-        {In("MISSING.TXT"), false},
-        {Folder, false},                               // the folder itself
+        { In("LOG.TXT"), true },
+        { In("log.txt"), true },  // names are not case sensitive
+        { ".\\" + Folder + "\\..\\" + In("LOG.TXT"), true },
+        { Folder + "/LOG.TXT", true },
+        { In("LINK.TXT"), true },
+        { In("OTHER.TXT"), false },
+        { In("MISSING.TXT"), false },
+        { Folder, false },  // the folder itself
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -66,12 +69,12 @@ TEST_F(WinFilesTest, TheLogIsKnownByAnyOfItsNames)
         EXPECT_EQ(0, kSystemFiles.IsSameFile(log, c.name.c_str(), &same));
         EXPECT_EQ(c.same, same);
     }
-    char bytes[64];
+    char   bytes[64];
     size_t got = 0;
     EXPECT_EQ(0, kSystemFiles.Read(log, bytes, sizeof bytes, &got));
     EXPECT_EQ(31u, got);
     EXPECT_EQ(0, kSystemFiles.Read(log, bytes, sizeof bytes, &got));
-    EXPECT_EQ(0u, got);   // the end of the file
+    EXPECT_EQ(0u, got);  // the end of the file
     EXPECT_EQ(0, kSystemFiles.Close(log));
 }
 
@@ -92,13 +95,14 @@ TEST_F(WinFilesTest, TheProgramsOwnOutputFileIsKnownAndNoFileIsAConsole)
     ASSERT_NE(INVALID_HANDLE_VALUE, output);
     HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
     ASSERT_TRUE(SetStdHandle(STD_ERROR_HANDLE, output));
-    struct Case { std::string name; bool same; };
+    struct Case {
+        std::string name;
+        bool        same;
+    };
     const Case kCases[] = {
-        {In("LOG.TXT"), true},
-        {".\\" + In("log.txt"), true},
-        {In("OTHER.TXT"), false},
-        {In("MISSING.TXT"), false},
-        {Folder, false},
+        { In("LOG.TXT"), true },    { ".\\" + In("log.txt"), true },
+        { In("OTHER.TXT"), false }, { In("MISSING.TXT"), false },
+        { Folder, false },
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -114,13 +118,18 @@ TEST_F(WinFilesTest, FailedOpensAndCreatesGiveTheReportsNumbers)
 {
     // A read-only report is tried by the tests of the program as a process:
     // Wine run by root may write such a file anyway.
-    struct Case { const char* what; bool create; std::string name; int number; };
+    struct Case {
+        const char* what;
+        bool        create;
+        std::string name;
+        int         number;
+    };
     const Case kCases[] = {
-        {"a missing file", false, In("MISSING.TXT"), 2},
-        {"a missing folder", false, Folder + "\\NO\\ACTIVITY.LOG", 3},
-        {"a folder", false, Folder, 5},
-        {"a report in a missing folder", true, Folder + "\\NO\\REPORT.TXT", 3},
-        {"a report named as a folder", true, Folder, 5},
+        { "a missing file", false, In("MISSING.TXT"), 2 },
+        { "a missing folder", false, Folder + "\\NO\\ACTIVITY.LOG", 3 },
+        { "a folder", false, Folder, 5 },
+        { "a report in a missing folder", true, Folder + "\\NO\\REPORT.TXT", 3 },
+        { "a report named as a folder", true, Folder, 5 },
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -134,16 +143,30 @@ TEST_F(WinFilesTest, FailedOpensAndCreatesGiveTheReportsNumbers)
 
 TEST(WinErrorNumberTest, Win32ErrorsBecomeTheReportsNumbers)
 {
-    struct Case { int error; int number; };
+    struct Case {
+        int error;
+        int number;
+    };
     const Case kCases[] = {
-        {ERROR_FILE_NOT_FOUND, 2}, {ERROR_PATH_NOT_FOUND, 3}, {ERROR_TOO_MANY_OPEN_FILES, 4},
-        {ERROR_ACCESS_DENIED, 5},
-        {ERROR_WRITE_PROTECT, 150}, {ERROR_NOT_READY, 152}, {ERROR_CRC, 154},
-        {ERROR_SECTOR_NOT_FOUND, 158}, {ERROR_GEN_FAILURE, 162},   // the critical errors, 150 on
-        {ERROR_DISK_FULL, 101}, {ERROR_HANDLE_DISK_FULL, 101},
-        {ERROR_INVALID_NAME, 3}, {ERROR_INVALID_DRIVE, 3}, {ERROR_BAD_NETPATH, 3},
-        {ERROR_SHARING_VIOLATION, 5}, {ERROR_LOCK_VIOLATION, 5},
-        {ERROR_INVALID_HANDLE, 162}, {ERROR_NO_DATA, 162}, {ERROR_NOT_ENOUGH_MEMORY, 162},
+        { ERROR_FILE_NOT_FOUND, 2 },
+        { ERROR_PATH_NOT_FOUND, 3 },
+        { ERROR_TOO_MANY_OPEN_FILES, 4 },
+        { ERROR_ACCESS_DENIED, 5 },
+        { ERROR_WRITE_PROTECT, 150 },
+        { ERROR_NOT_READY, 152 },
+        { ERROR_CRC, 154 },
+        { ERROR_SECTOR_NOT_FOUND, 158 },
+        { ERROR_GEN_FAILURE, 162 },  // the critical errors, 150 on
+        { ERROR_DISK_FULL, 101 },
+        { ERROR_HANDLE_DISK_FULL, 101 },
+        { ERROR_INVALID_NAME, 3 },
+        { ERROR_INVALID_DRIVE, 3 },
+        { ERROR_BAD_NETPATH, 3 },
+        { ERROR_SHARING_VIOLATION, 5 },
+        { ERROR_LOCK_VIOLATION, 5 },
+        { ERROR_INVALID_HANDLE, 162 },
+        { ERROR_NO_DATA, 162 },
+        { ERROR_NOT_ENOUGH_MEMORY, 162 },
     };
     for (const Case& c : kCases) EXPECT_EQ(c.number, FileErrorNumber(c.error)) << c.error;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-Key Repeated;          // the key still owed by a record with a repeat count
+Key Repeated;  // the key still owed by a record with a repeat count
 int RepeatsOwed = 0;
 
 // ---- Scan codes ----
@@ -29,20 +29,23 @@ Modifier ModifierOf(DWORD state)
 int FunctionScan(int n, Modifier m)
 {
     if (n <= 10) {
-        const int base[] = {59, 84, 94, 104};
+        const int base[] = { 59, 84, 94, 104 };
         return base[m] + n - 1;
     }
-    const int f11[] = {133, 135, 137, 139};
+    const int f11[] = { 133, 135, 137, 139 };
     return f11[m] + n - 11;
 }
 
 // The cursor block: plain (shift gives plain too), ctrl, alt.
-struct CursorScan { WORD Key; int Plain, Ctrl, Alt; };
+struct CursorScan {
+    WORD Key;
+    int  Plain, Ctrl, Alt;
+};
 const CursorScan kCursorScans[] = {
-    {VK_UP, 72, 141, 152},   {VK_DOWN, 80, 145, 160},  {VK_RIGHT, 77, 116, 157},
-    {VK_LEFT, 75, 115, 155}, {VK_HOME, 71, 119, 151},  {VK_END, 79, 117, 159},
-    {VK_INSERT, 82, 146, 162}, {VK_DELETE, 83, 147, 163}, {VK_PRIOR, 73, 132, 153},
-    {VK_NEXT, 81, 118, 161},
+    { VK_UP, 72, 141, 152 },     { VK_DOWN, 80, 145, 160 },   { VK_RIGHT, 77, 116, 157 },
+    { VK_LEFT, 75, 115, 155 },   { VK_HOME, 71, 119, 151 },   { VK_END, 79, 117, 159 },
+    { VK_INSERT, 82, 146, 162 }, { VK_DELETE, 83, 147, 163 }, { VK_PRIOR, 73, 132, 153 },
+    { VK_NEXT, 81, 118, 161 },
 };
 
 int CursorKeyScan(WORD key, Modifier m)
@@ -67,12 +70,21 @@ int AltScan(WORD key)
 bool IsModifierKey(WORD key)
 {
     switch (key) {
-    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL: case VK_NUMLOCK:
-    case VK_SCROLL: case VK_LWIN: case VK_RWIN: case VK_LSHIFT: case VK_RSHIFT:
-    case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU:
-        return true;
-    default:
-        return false;
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU: return true;
+    default: return false;
     }
 }
 
@@ -96,7 +108,7 @@ int CharacterOf(const KEY_EVENT_RECORD& e, Modifier m)
 {
     const WCHAR ch = e.uChar.UnicodeChar;
     if (ch != 0) {
-        if (ch >= 0xD800 && ch <= 0xDFFF) return '?';   // half of a character beyond code page 437
+        if (ch >= 0xD800 && ch <= 0xDFFF) return '?';  // half of a character beyond code page 437
         if (ch < 0x80) return ch;
         int code = Cp437FromCodePoint(ch);
         return code < 0 ? '?' : code;
@@ -128,18 +140,15 @@ bool KeyFromEvent(const KEY_EVENT_RECORD& e, Key* key)
     }
     if (!e.bKeyDown || IsModifierKey(e.wVirtualKeyCode)) return false;
     const Modifier m = ModifierOf(e.dwControlKeyState);
-    const WORD vk = e.wVirtualKeyCode;
-    int scan = -1;
-    if (vk >= VK_F1 && vk <= VK_F12)
-        scan = FunctionScan(vk - VK_F1 + 1, m);
+    const WORD     vk = e.wVirtualKeyCode;
+    int            scan = -1;
+    if (vk >= VK_F1 && vk <= VK_F12) scan = FunctionScan(vk - VK_F1 + 1, m);
     else if (CursorKeyScan(vk, m) >= 0 && (e.dwControlKeyState & ENHANCED_KEY || e.uChar.UnicodeChar == 0))
         scan = CursorKeyScan(vk, m);
-    else if (m == kAlt)
-        scan = AltScan(vk);
-    else if (vk == VK_TAB && m == kShift)
-        scan = 15;
+    else if (m == kAlt) scan = AltScan(vk);
+    else if (vk == VK_TAB && m == kShift) scan = 15;
     else if (m == kCtrl && (vk == '2' || vk == VK_SPACE))
-        scan = 3;   // Ctrl-2 gives the NUL character: code 0, then 3
+        scan = 3;  // Ctrl-2 gives the NUL character: code 0, then 3
     if (scan >= 0) {
         *key = ScanKey(scan);
         return true;
@@ -154,10 +163,7 @@ bool KeyFromEvent(const KEY_EVENT_RECORD& e, Key* key)
     return true;
 }
 
-void ResetKeyInput()
-{
-    RepeatsOwed = 0;
-}
+void ResetKeyInput() { RepeatsOwed = 0; }
 
 Key ReadKey()
 {
@@ -166,9 +172,9 @@ Key ReadKey()
         return Repeated;
     }
     for (;;) {
-        Key k;
+        Key          k;
         INPUT_RECORD record;
-        int r = WinConsole.ReadInput(&record);
+        int          r = WinConsole.ReadInput(&record);
         if (r == kInputBreak) {
             k.Break = true;
             return k;

@@ -12,7 +12,7 @@
 
 namespace {
 
-char Stream[4096];
+char   Stream[4096];
 size_t StreamLength = 0;
 
 bool SameColours(const CellColours& a, const CellColours& b)
@@ -43,10 +43,7 @@ WORD AttributeOf(const CellColours& c)
     return static_cast<WORD>(fg | bg << 4);
 }
 
-void ResetScreenOutput()
-{
-    StreamLength = 0;
-}
+void ResetScreenOutput() { StreamLength = 0; }
 
 // ---- Sending cells ----
 
@@ -83,10 +80,7 @@ void SendChanges()
     Buffer.ShownY = cy;
 }
 
-void SendBell()
-{
-    CheckConsole(WinConsole.Bell());
-}
+void SendBell() { CheckConsole(WinConsole.Bell()); }
 
 void SendScrollUp(int top, int bottom)
 {
@@ -94,8 +88,8 @@ void SendScrollUp(int top, int bottom)
     if (top < bottom) {
         // The freed row is blank in the colours of the model's new row.
         WORD fill = AttributeOf(Screen[bottom - 1][0].Colours);
-        CheckConsole(WinConsole.ScrollUp(Buffer.Left, Buffer.Left + Buffer.Columns - 1,
-                                         Buffer.Top + top - 1, Buffer.Top + bottom - 1, fill));
+        CheckConsole(WinConsole.ScrollUp(Buffer.Left, Buffer.Left + Buffer.Columns - 1, Buffer.Top + top - 1,
+                                         Buffer.Top + bottom - 1, fill));
         for (int y = top; y < bottom; ++y)
             for (int x = 0; x < kScreenColumns; ++x) {
                 Buffer.Shown[y - 1][x] = Buffer.Shown[y][x];
@@ -113,9 +107,8 @@ void SendStreamByte(uint8_t c)
     if (StreamLength + 3 > sizeof Stream) SendStream();
     if (c == '\n') {
         Stream[StreamLength++] = '\n';
-        SendStream();   // whole lines go out as they are ended
-    } else
-        StreamLength += AppendGlyphUtf8(c, Stream + StreamLength);
+        SendStream();  // whole lines go out as they are ended
+    } else StreamLength += AppendGlyphUtf8(c, Stream + StreamLength);
 }
 
 void SendStream()

@@ -32,14 +32,14 @@ struct ConsolePort {
     /// Waits for one input record; kInputBreak when a break woke the wait.
     int (*ReadInput)(INPUT_RECORD* record);
 };
-extern ConsolePort WinConsole;
+extern ConsolePort       WinConsole;
 extern const ConsolePort kSystemConsole;
 
 /// What the screen buffer shows, as far as we know.
 struct BufferState {
-    bool IsConsole = false;     // standard output is a console screen buffer
-    int  Left = 0, Top = 0;     // buffer cell of display memory's top left
-    int  Rows = kScreenRows;    // display memory rows and columns the buffer holds
+    bool IsConsole = false;   // standard output is a console screen buffer
+    int  Left = 0, Top = 0;   // buffer cell of display memory's top left
+    int  Rows = kScreenRows;  // display memory rows and columns the buffer holds
     int  Columns = kScreenColumns;
     WORD StartAttributes = 0x07;  // the colours found at start-up: kDefaultColour
     Cell Shown[kScreenRows][kScreenColumns];

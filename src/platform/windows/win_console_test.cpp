@@ -13,15 +13,15 @@ namespace {
 
 // ---- The fake console ----
 
-constexpr int kBufferColumns = 100, kBufferRows = 40;
-constexpr WORD kForeign = 0x4E;   // what the console showed before the run
+constexpr int  kBufferColumns = 100, kBufferRows = 40;
+constexpr WORD kForeign = 0x4E;  // what the console showed before the run
 
-CHAR_INFO Fake[kBufferRows][kBufferColumns];
-int FakeCursorX = -1, FakeCursorY = -1;
-int CellWrites = 0;                // cells handed to WriteCells
-std::string Streamed;
+CHAR_INFO                 Fake[kBufferRows][kBufferColumns];
+int                       FakeCursorX = -1, FakeCursorY = -1;
+int                       CellWrites = 0;  // cells handed to WriteCells
+std::string               Streamed;
 std::vector<INPUT_RECORD> Typed;
-size_t NextTyped = 0;
+size_t                    NextTyped = 0;
 
 int FakeWriteCells(const CHAR_INFO* cells, int count, int x, int y)
 {
@@ -49,10 +49,7 @@ int FakeScrollUp(int left, int right, int top, int bottom, WORD fill)
     return 0;
 }
 
-int FakeBell()
-{
-    return 0;
-}
+int FakeBell() { return 0; }
 
 int FakeWriteStream(const char* bytes, size_t count)
 {
@@ -62,7 +59,7 @@ int FakeWriteStream(const char* bytes, size_t count)
 
 int FakeReadInput(INPUT_RECORD* record)
 {
-    if (NextTyped == Typed.size()) return ERROR_INVALID_HANDLE;   // no keyboard left
+    if (NextTyped == Typed.size()) return ERROR_INVALID_HANDLE;  // no keyboard left
     *record = Typed[NextTyped++];
     return 0;
 }
@@ -84,7 +81,9 @@ class WinConsoleTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        WinConsole = {FakeWriteCells, FakeSetCursor, FakeScrollUp, FakeBell, FakeWriteStream, FakeReadInput};
+        WinConsole = {
+            FakeWriteCells, FakeSetCursor, FakeScrollUp, FakeBell, FakeWriteStream, FakeReadInput
+        };
         Buffer.IsConsole = true;
         Buffer.StartAttributes = 0x07;
         ResetConsole();
@@ -129,29 +128,35 @@ protected:
 
 TEST_F(WinConsoleTest, PcColoursAreTheConsolesAttributes)
 {
-    struct Case { uint8_t fg, bg; bool blink; WORD start, attribute; };
+    struct Case {
+        uint8_t fg, bg;
+        bool    blink;
+        WORD    start, attribute;
+    };
     const Case kCases[] = {
-        {7, 0, false, 0x07, 0x07},
-        {15, 1, false, 0x07, 0x1F},
-        {0, 7, false, 0x07, 0x70},
-        {4, 2, true, 0x07, 0xA4},                            // blink: the background's high bit
-        {kDefaultColour, kDefaultColour, false, 0x1E, 0x1E}, // the start-up colours
-        {12, kDefaultColour, false, 0x1E, 0x1C},
-        {kDefaultColour, 3, false, 0x1E, 0x3E},
-        {kDefaultColour, kDefaultColour, true, 0x1E, 0x9E},
+        { 7, 0, false, 0x07, 0x07 },
+        { 15, 1, false, 0x07, 0x1F },
+        { 0, 7, false, 0x07, 0x70 },
+        { 4, 2, true, 0x07, 0xA4 },                             // blink: the background's high bit
+        { kDefaultColour, kDefaultColour, false, 0x1E, 0x1E },  // the start-up colours
+        { 12, kDefaultColour, false, 0x1E, 0x1C },
+        { kDefaultColour, 3, false, 0x1E, 0x3E },
+        { kDefaultColour, kDefaultColour, true, 0x1E, 0x9E },
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << int(c.fg) << " on " << int(c.bg) << " blink " << c.blink);
         Buffer.StartAttributes = c.start;
-        EXPECT_EQ(c.attribute, AttributeOf(CellColours{c.fg, c.bg, c.blink}));
+        EXPECT_EQ(c.attribute, AttributeOf(CellColours { c.fg, c.bg, c.blink }));
     }
 }
 
 TEST_F(WinConsoleTest, DisplayMemoryReachesTheBufferWhereItLies)
 {
-    const char kGlyphs[] = {'\x01', '\xC9', '\xCD', '\xBB', '\xB3', '\x00', '\xFF', 'a'};
-    struct Origin { int left, top; };
-    for (const Origin& o : {Origin{0, 0}, Origin{7, 12}}) {
+    const char kGlyphs[] = { '\x01', '\xC9', '\xCD', '\xBB', '\xB3', '\x00', '\xFF', 'a' };
+    struct Origin {
+        int left, top;
+    };
+    for (const Origin& o : { Origin { 0, 0 }, Origin { 7, 12 } }) {
         SCOPED_TRACE(testing::Message() << "origin " << o.left << "," << o.top);
         SetUp();
         Buffer.Left = o.left;
@@ -159,18 +164,18 @@ TEST_F(WinConsoleTest, DisplayMemoryReachesTheBufferWhereItLies)
         SetWindow(3, 4, 78, 21);
         SetForeground(15);
         PutText("Highlighted ");
-        SetForeground(20);   // blinking red
+        SetForeground(20);  // blinking red
         SetBackground(1);
         PutText("blink");
         InverseColours();
         MoveCursor(70, 17);
-        PutGlyphs(kGlyphs, sizeof kGlyphs);   // wraps onto the next row
+        PutGlyphs(kGlyphs, sizeof kGlyphs);  // wraps onto the next row
         NormalColours();
         SetWindow(1, 25, 80, 25);
         PutText("last row");
         FlushScreen();
         ExpectBufferShowsScreen();
-        EXPECT_EQ(0x94, Fake[o.top + 3][o.left + 14].Attributes);         // red on blinking blue
+        EXPECT_EQ(0x94, Fake[o.top + 3][o.left + 14].Attributes);           // red on blinking blue
         EXPECT_EQ(0x2554, Fake[o.top + 19][o.left + 72].Char.UnicodeChar);  // code 201
         EXPECT_EQ(o.left + 9 - 1, FakeCursorX);
         EXPECT_EQ(o.top + 25 - 1, FakeCursorY);
@@ -181,7 +186,7 @@ TEST_F(WinConsoleTest, CharacterOutputReachesTheBufferAsEachIsWritten)
 {
     // Both paths write the same cells; with direct writes off, each
     // character goes out as it is written instead of at the next key wait.
-    for (bool direct : {true, false}) {
+    for (bool direct : { true, false }) {
         SCOPED_TRACE(direct ? "direct" : "character by character");
         SetUp();
         Console.DirectWrites = direct;
@@ -214,31 +219,32 @@ TEST_F(WinConsoleTest, AScrolledScreenMovesTheBufferWithIt)
     }
     FlushScreen();
     ExpectBufferShowsScreen();
-    EXPECT_EQ(L'6', Fake[0][5].Char.UnicodeChar);   // "line 6" has come to the top
+    EXPECT_EQ(L'6', Fake[0][5].Char.UnicodeChar);  // "line 6" has come to the top
 }
 
 TEST_F(WinConsoleTest, DisplayMemoryLiesOverTheWindowWithTheCursorOnIt)
 {
     struct Case {
         const char* what;
-        SHORT width, height, window_left, window_top, window_right, window_bottom, cursor_x, cursor_y;
-        int left, top, columns, rows, start_column, start_row;
+        SHORT       width, height, window_left, window_top, window_right, window_bottom, cursor_x, cursor_y;
+        int         left, top, columns, rows, start_column, start_row;
     };
     const Case kCases[] = {
-        {"a fresh 80x25 console", 80, 25, 0, 0, 79, 24, 0, 0, 0, 0, 80, 25, 1, 1},
-        {"the cursor part way down", 80, 25, 0, 0, 79, 24, 12, 9, 0, 0, 80, 25, 13, 10},
-        {"a tall buffer, window scrolled down", 120, 9001, 0, 300, 119, 329, 0, 310, 0, 300, 80, 25, 1, 11},
-        {"the cursor below the window's 25th row", 120, 9001, 0, 300, 119, 329, 5, 328, 0, 304, 80, 25, 6, 25},
-        {"a narrow console", 60, 300, 0, 0, 59, 39, 59, 3, 0, 0, 60, 25, 60, 4},
-        {"a short buffer", 80, 20, 0, 0, 79, 19, 0, 19, 0, 0, 80, 20, 1, 20},
-        {"a window scrolled to the right", 200, 50, 100, 0, 179, 24, 150, 2, 100, 0, 80, 25, 51, 3},
+        { "a fresh 80x25 console", 80, 25, 0, 0, 79, 24, 0, 0, 0, 0, 80, 25, 1, 1 },
+        { "the cursor part way down", 80, 25, 0, 0, 79, 24, 12, 9, 0, 0, 80, 25, 13, 10 },
+        { "a tall buffer, window scrolled down", 120, 9001, 0, 300, 119, 329, 0, 310, 0, 300, 80, 25, 1, 11 },
+        { "the cursor below the window's 25th row", 120, 9001, 0, 300, 119, 329, 5, 328, 0, 304, 80, 25, 6,
+          25 },
+        { "a narrow console", 60, 300, 0, 0, 59, 39, 59, 3, 0, 0, 60, 25, 60, 4 },
+        { "a short buffer", 80, 20, 0, 0, 79, 19, 0, 19, 0, 0, 80, 20, 1, 20 },
+        { "a window scrolled to the right", 200, 50, 100, 0, 179, 24, 150, 2, 100, 0, 80, 25, 51, 3 },
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         CONSOLE_SCREEN_BUFFER_INFO info = {};
-        info.dwSize = {c.width, c.height};
-        info.srWindow = {c.window_left, c.window_top, c.window_right, c.window_bottom};
-        info.dwCursorPosition = {c.cursor_x, c.cursor_y};
+        info.dwSize = { c.width, c.height };
+        info.srWindow = { c.window_left, c.window_top, c.window_right, c.window_bottom };
+        info.dwCursorPosition = { c.cursor_x, c.cursor_y };
         info.wAttributes = 0x1E;
         DeviceStart start = PlaceDisplayMemory(info);
         EXPECT_EQ(c.left, Buffer.Left);
@@ -269,30 +275,35 @@ TEST_F(WinConsoleTest, PlainOutputIsUtf8WithLineFeeds)
 
 TEST_F(WinConsoleTest, KeyRecordsBecomePcKeys)
 {
-    struct Case { const char* what; INPUT_RECORD record; int code, scan; };
+    struct Case {
+        const char*  what;
+        INPUT_RECORD record;
+        int          code, scan;
+    };
     const Case kCases[] = {
-        {"a", KeyRecord('A', 0x1E, L'a'), 'a', 0},
-        {"Q", KeyRecord('Q', 0x10, L'Q', SHIFT_PRESSED), 'Q', 0},
-        {"e acute", KeyRecord(0, 0, L'\u00E9'), 130, 0},
-        {"no code page 437 form", KeyRecord(0, 0, L'\u20AC'), '?', 0},
-        {"Ctrl-A", KeyRecord('A', 0x1E, 1, LEFT_CTRL_PRESSED), 1, 0},
-        {"Esc without its character", KeyRecord(VK_ESCAPE, 1, 0), 27, 0},
-        {"Enter", KeyRecord(VK_RETURN, 0x1C, L'\r'), 13, 0},
-        {"Down", KeyRecord(VK_DOWN, 0x50, 0, ENHANCED_KEY), 0, 80},
-        {"Page Down", KeyRecord(VK_NEXT, 0x51, 0, ENHANCED_KEY), 0, 81},
-        {"Ctrl-Left", KeyRecord(VK_LEFT, 0x4B, 0, ENHANCED_KEY | RIGHT_CTRL_PRESSED), 0, 115},
-        {"Alt-Home", KeyRecord(VK_HOME, 0x47, 0, ENHANCED_KEY | LEFT_ALT_PRESSED), 0, 151},
-        {"F1", KeyRecord(VK_F1, 0x3B, 0), 0, 59},
-        {"Shift-F10", KeyRecord(VK_F10, 0x44, 0, SHIFT_PRESSED), 0, 93},
-        {"F12", KeyRecord(VK_F12, 0x58, 0), 0, 134},
-        {"Alt-F11", KeyRecord(VK_F11, 0x57, 0, LEFT_ALT_PRESSED), 0, 139},
-        {"Alt-X", KeyRecord('X', 0x2D, L'x', LEFT_ALT_PRESSED), 0, 45},
-        {"Alt-1", KeyRecord('1', 0x02, L'1', LEFT_ALT_PRESSED), 0, 120},
-        {"AltGr-Q types a character", KeyRecord('Q', 0x10, L'@', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED), '@', 0},
-        {"Shift-Tab", KeyRecord(VK_TAB, 0x0F, L'\t', SHIFT_PRESSED), 0, 15},
-        {"Ctrl-2", KeyRecord('2', 0x03, 0, LEFT_CTRL_PRESSED), 0, 3},
-        {"keypad 5 without Num Lock", KeyRecord(VK_CLEAR, 0x4C, 0), 0, 76},
-        {"Alt and 130 on the keypad", KeyRecord(VK_MENU, 0x38, L'\u00E9', 0, false), 130, 0},
+        { "a", KeyRecord('A', 0x1E, L'a'), 'a', 0 },
+        { "Q", KeyRecord('Q', 0x10, L'Q', SHIFT_PRESSED), 'Q', 0 },
+        { "e acute", KeyRecord(0, 0, L'\u00E9'), 130, 0 },
+        { "no code page 437 form", KeyRecord(0, 0, L'\u20AC'), '?', 0 },
+        { "Ctrl-A", KeyRecord('A', 0x1E, 1, LEFT_CTRL_PRESSED), 1, 0 },
+        { "Esc without its character", KeyRecord(VK_ESCAPE, 1, 0), 27, 0 },
+        { "Enter", KeyRecord(VK_RETURN, 0x1C, L'\r'), 13, 0 },
+        { "Down", KeyRecord(VK_DOWN, 0x50, 0, ENHANCED_KEY), 0, 80 },
+        { "Page Down", KeyRecord(VK_NEXT, 0x51, 0, ENHANCED_KEY), 0, 81 },
+        { "Ctrl-Left", KeyRecord(VK_LEFT, 0x4B, 0, ENHANCED_KEY | RIGHT_CTRL_PRESSED), 0, 115 },
+        { "Alt-Home", KeyRecord(VK_HOME, 0x47, 0, ENHANCED_KEY | LEFT_ALT_PRESSED), 0, 151 },
+        { "F1", KeyRecord(VK_F1, 0x3B, 0), 0, 59 },
+        { "Shift-F10", KeyRecord(VK_F10, 0x44, 0, SHIFT_PRESSED), 0, 93 },
+        { "F12", KeyRecord(VK_F12, 0x58, 0), 0, 134 },
+        { "Alt-F11", KeyRecord(VK_F11, 0x57, 0, LEFT_ALT_PRESSED), 0, 139 },
+        { "Alt-X", KeyRecord('X', 0x2D, L'x', LEFT_ALT_PRESSED), 0, 45 },
+        { "Alt-1", KeyRecord('1', 0x02, L'1', LEFT_ALT_PRESSED), 0, 120 },
+        { "AltGr-Q types a character", KeyRecord('Q', 0x10, L'@', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED), '@',
+          0 },
+        { "Shift-Tab", KeyRecord(VK_TAB, 0x0F, L'\t', SHIFT_PRESSED), 0, 15 },
+        { "Ctrl-2", KeyRecord('2', 0x03, 0, LEFT_CTRL_PRESSED), 0, 3 },
+        { "keypad 5 without Num Lock", KeyRecord(VK_CLEAR, 0x4C, 0), 0, 76 },
+        { "Alt and 130 on the keypad", KeyRecord(VK_MENU, 0x38, L'\u00E9', 0, false), 130, 0 },
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -308,12 +319,12 @@ TEST_F(WinConsoleTest, KeyRecordsBecomePcKeys)
 TEST_F(WinConsoleTest, InputThatIsNoKeyIsPassedOver)
 {
     const INPUT_RECORD kNoKeys[] = {
-        KeyRecord('A', 0x1E, L'a', 0, false),   // a key going up
+        KeyRecord('A', 0x1E, L'a', 0, false),  // a key going up
         KeyRecord(VK_SHIFT, 0x2A, 0, SHIFT_PRESSED),
         KeyRecord(VK_CONTROL, 0x1D, 0, LEFT_CTRL_PRESSED),
         KeyRecord(VK_MENU, 0x38, 0, LEFT_ALT_PRESSED),
         KeyRecord(VK_CAPITAL, 0x3A, 0),
-        KeyRecord(0, 0, 0),                     // nothing at all
+        KeyRecord(0, 0, 0),  // nothing at all
     };
     for (const INPUT_RECORD& r : kNoKeys) {
         Key k;
@@ -329,13 +340,13 @@ TEST_F(WinConsoleTest, WaitKeyGivesCharactersAndScanCodesInTurn)
         focus,
         KeyRecord(VK_DOWN, 0x50, 0, ENHANCED_KEY),
         KeyRecord(VK_DOWN, 0x50, 0, ENHANCED_KEY, false),
-        KeyRecord('A', 0x1E, L'a', 0, true, 3),   // held down: three of them
+        KeyRecord('A', 0x1E, L'a', 0, true, 3),  // held down: three of them
         KeyRecord(VK_SHIFT, 0x2A, 0, SHIFT_PRESSED),
         KeyRecord('Q', 0x10, L'Q', SHIFT_PRESSED),
     };
     std::vector<int> got;
     for (int i = 0; i < 7; ++i) got.push_back(WaitKey());
-    EXPECT_EQ((std::vector<int>{0, 80, 'a', 'a', 'a', 'Q', 'Q'}), got);   // then no keyboard: 'Q'
+    EXPECT_EQ((std::vector<int> { 0, 80, 'a', 'a', 'a', 'Q', 'Q' }), got);  // then no keyboard: 'Q'
 }
 
 using WinConsoleDeathTest = WinConsoleTest;
@@ -350,17 +361,22 @@ TEST_F(WinConsoleDeathTest, ABreakDuringTheKeyWaitEndsTheRunWith255)
 
 TEST(CommandTailTest, TheTailFollowsTheProgramsName)
 {
-    struct Case { const wchar_t* line; const char* tail; };
+    struct Case {
+        const wchar_t* line;
+        const char*    tail;
+    };
     const Case kCases[] = {
-        {L"sesrv -F 03/01/88", " -F 03/01/88"},
-        {L"SESRV.EXE", ""},
-        {L"sesrv\t-U  JOHN   SMITH ", "\t-U  JOHN   SMITH "},
-        {L"\"C:\\Program Files\\sesrv\\sesrv.exe\" -O T", " -O T"},
-        {L"\"C:\\My Tools\\sesrv.exe\"-F @", "-F @"},             // the name's closing quote ends it
-        {L"sesrv \"[MY REPORT.TXT]\"", " \"[MY REPORT.TXT]\""},  // quotes are the tail's own
-        {L"sesrv -U J\u00DCRGEN \u00C5SE", " -U J\x9A" "RGEN \x8F" "SE"},
-        {L"sesrv -U \u20AC \U0001F600", " -U ? ?"},               // no code page 437 form
-        {L"\"unclosed -F", ""},
+        { L"sesrv -F 03/01/88", " -F 03/01/88" },
+        { L"SESRV.EXE", "" },
+        { L"sesrv\t-U  JOHN   SMITH ", "\t-U  JOHN   SMITH " },
+        { L"\"C:\\Program Files\\sesrv\\sesrv.exe\" -O T", " -O T" },
+        { L"\"C:\\My Tools\\sesrv.exe\"-F @", "-F @" },            // the name's closing quote ends it
+        { L"sesrv \"[MY REPORT.TXT]\"", " \"[MY REPORT.TXT]\"" },  // quotes are the tail's own
+        { L"sesrv -U J\u00DCRGEN \u00C5SE", " -U J\x9A"
+                                            "RGEN \x8F"
+                                            "SE" },
+        { L"sesrv -U \u20AC \U0001F600", " -U ? ?" },  // no code page 437 form
+        { L"\"unclosed -F", "" },
     };
     for (const Case& c : kCases) {
         char tail[64];
