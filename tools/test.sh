@@ -19,7 +19,7 @@ if ! [[ $fuzz_seconds =~ ^[0-9]+$ ]]; then
     exit 2
 fi
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libvterm-dev tmux python3 faketime coreutils groff-base dpkg-dev file lintian clang libclang-rt-14-dev valgrind mawk time libbenchmark-dev
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libvterm-dev tmux python3 faketime coreutils groff-base dpkg-dev file lintian clang libclang-rt-14-dev valgrind mawk time libbenchmark-dev clang-format
           g++-mingw-w64-x86-64-posix googletest wine64 e2fsprogs)
 missing=()
 for p in "${packages[@]}"; do
