@@ -19,6 +19,22 @@ struct Key {
     bool NoKeyboard = false;  // no keyboard to read from, or its input ended
 };
 
+/// A key without a character: code 0 and its scan code.
+inline Key ScanKey(int scan)
+{
+    Key k;
+    k.Scan = scan;
+    return k;
+}
+
+/// A key with a character.
+inline Key CharKey(int code)
+{
+    Key k;
+    k.Code = code;
+    return k;
+}
+
 /// Set when Ctrl-C (Ctrl-Break) was pressed, the console acts on it; 2 when
 /// a second one came before the first was acted on.
 extern volatile sig_atomic_t BreakRequested;

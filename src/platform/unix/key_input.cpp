@@ -113,21 +113,6 @@ int AltScan(unsigned char c)
     return -1;
 }
 
-Key ScanKey(int scan)
-{
-    Key k;
-    k.Code = 0;
-    k.Scan = scan;
-    return k;
-}
-
-Key CharKey(int code)
-{
-    Key k;
-    k.Code = code;
-    return k;
-}
-
 // After "ESC [": parameters, then one final byte. -1: not a key we know.
 int ReadCsi(int* status)
 {

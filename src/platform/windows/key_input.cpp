@@ -88,21 +88,6 @@ bool IsModifierKey(WORD key)
     }
 }
 
-Key ScanKey(int scan)
-{
-    Key k;
-    k.Code = 0;
-    k.Scan = scan;
-    return k;
-}
-
-Key CharKey(int code)
-{
-    Key k;
-    k.Code = code;
-    return k;
-}
-
 // The key's character code, or -1 when it types none.
 int CharacterOf(const KEY_EVENT_RECORD& e, Modifier m)
 {
