@@ -23,7 +23,10 @@ for target in "${targets[@]}"; do
     [ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
     echo "== $target for ${seconds}s"
     code=0
-    "$build/fuzz/$target" "${options[@]}" "$@" "$corpus" "fuzz/corpus/$target" || code=$?
+    # A target may have no tracked corpus yet: git keeps no empty folder.
+    starting=()
+    [ -d "fuzz/corpus/$target" ] && starting=("fuzz/corpus/$target")
+    "$build/fuzz/$target" "${options[@]}" "$@" "$corpus" "${starting[@]}" || code=$?
     if [ "$code" -ne 0 ]; then
         echo "FAIL: $target stopped with status $code; a crashing input is kept in $artifacts"
         status=1
