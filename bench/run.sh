@@ -35,11 +35,10 @@ done
 
 # The bench preset's settings, in a build directory of one's choice.
 cmake -S . -B "$build" --preset bench ${SESRV_WERROR:+-DSESRV_WERROR=$SESRV_WERROR} >/dev/null
-cmake --build "$build" --target sesrv make_log copy128 copy64k >/dev/null
+cmake --build "$build" --target sesrv make_log copy_blocks >/dev/null
 sesrv=$(realpath "$build/sesrv")
 make_log=$(realpath "$build/bench/make_log")
-copy128=$(realpath "$build/bench/copy128")
-copy64k=$(realpath "$build/bench/copy64k")
+copy_blocks=$(realpath "$build/bench/copy_blocks")
 awk_program=$(realpath bench/report.awk)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sesrv-bench.XXXXXX")
@@ -95,11 +94,11 @@ mawk_report() {  # FILE then mawk -v options
 }
 
 copy_report() {  # a copy of ALL.KEEP in 128-byte writes
-    "$copy128" ALL.KEEP ALL.COPY
+    "$copy_blocks" 128 ALL.KEEP ALL.COPY
 }
 
 copy_report_64k() {  # a copy of ALL.KEEP in 64 KiB writes
-    "$copy64k" ALL.KEEP ALL.COPY
+    "$copy_blocks" 65536 ALL.KEEP ALL.COPY
 }
 
 # The small reports first: the big ones leave much to write back behind them.

@@ -32,6 +32,19 @@ with_log() {
     printf "$1" > "$WORK/run/ACTIVITY.LOG"
 }
 
+# The screen tests' log: in the window 03/01/88-04/01/88, John's three calls
+# and, between them, two other callers; the first and last records lie just
+# outside the window, and a Ctrl-Z ends the log.
+with_john_log() {
+    with_log 'Y 880229 2300 24 - JOHN SMITH\r\n  880229 2330\r\n'\
+'N 880301 0005  L * JOHN SMITH\r\n  880301 0140\r\n'\
+'Y 880310 1000 24 + ALEXANDRA CONSTANTINOPOLOUS\r\n  880310 1015\r\n'\
+'Y 880312 1200 96 - BOB\r\n  880312 1230\r\n'\
+'Y 880315 2105 24 - JOHN SMITH\r\n  880315 2140\r\n'\
+'Y 880325 1230 96 + JOHN SMITH\r\n  880325 1300\r\n'\
+'Y 880401 0800 24 - JOHN SMITH\r\n  880401 0900\r\n\032'
+}
+
 # Runs sesrv in $WORK/run with no terminal; sets OUT and STATUS.
 run_plain() {
     OUT=$(cd "$WORK/run" && setsid "$SESRV" "$@" </dev/null 2>&1)

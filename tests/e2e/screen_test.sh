@@ -6,15 +6,7 @@ source "$(dirname "$0")/lib.sh"
 TYPICAL=(-F 03/01/88 -T 04/01/88 -U JOHN SMITH)
 ALL_USERS=(-F 03/01/88 -T 04/01/88)
 
-# In the window 03/01/88-04/01/88: John's three calls and, between them, two
-# other callers. The first and last records lie just outside the window.
-with_log 'Y 880229 2300 24 - JOHN SMITH\r\n  880229 2330\r\n'\
-'N 880301 0005  L * JOHN SMITH\r\n  880301 0140\r\n'\
-'Y 880310 1000 24 + ALEXANDRA CONSTANTINOPOLOUS\r\n  880310 1015\r\n'\
-'Y 880312 1200 96 - BOB\r\n  880312 1230\r\n'\
-'Y 880315 2105 24 - JOHN SMITH\r\n  880315 2140\r\n'\
-'Y 880325 1230 96 + JOHN SMITH\r\n  880325 1300\r\n'\
-'Y 880401 0800 24 - JOHN SMITH\r\n  880401 0900\r\n\032'
+with_john_log
 
 # The eight card rows (screen rows 11-18) of a card.
 card() {

@@ -4,14 +4,8 @@
 # before the terminal answered where its cursor stands.
 source "$(dirname "$0")/lib.sh"
 
-# John's three calls of March 1988, as in the screen test.
-with_log 'Y 880229 2300 24 - JOHN SMITH\r\n  880229 2330\r\n'\
-'N 880301 0005  L * JOHN SMITH\r\n  880301 0140\r\n'\
-'Y 880310 1000 24 + ALEXANDRA CONSTANTINOPOLOUS\r\n  880310 1015\r\n'\
-'Y 880312 1200 96 - BOB\r\n  880312 1230\r\n'\
-'Y 880315 2105 24 - JOHN SMITH\r\n  880315 2140\r\n'\
-'Y 880325 1230 96 + JOHN SMITH\r\n  880325 1300\r\n'\
-'Y 880401 0800 24 - JOHN SMITH\r\n  880401 0900\r\n\032'
+# John's three calls of March 1988.
+with_john_log
 TYPICAL=(-F 03/01/88 -T 04/01/88 -U JOHN SMITH)
 PROMPT="PRESS ANY KEY TO CONTINUE SEARCH"
 
