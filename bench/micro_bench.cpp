@@ -13,6 +13,7 @@
 #include "fakes/fake_files.h"
 #include "fakes/fake_terminal.h"
 #include "report/report.h"
+#include "run/run.h"
 #include "settings/search_settings.h"
 
 namespace {
@@ -194,6 +195,8 @@ void StartReportInMemory()
     Store(Settings.FromDate, "**/**/**");
     Store(Settings.ToDate, "**/**/**");
     Store(Settings.UserName, "*");
+    Store(Settings.FromKey, "000000");
+    Store(Settings.ToKey, "999999");
     OpenActivityLog();
     StartReport();
 }
@@ -226,6 +229,24 @@ void BM_DecodeAndWrite(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_DecodeAndWrite);
+
+// The every-record report of the whole in-memory log as the record loop makes
+// it: the walk, each line put together, the blocks handed over (and only
+// counted). The program's own work of the big run, without the system's.
+void BM_EveryRecordReport(benchmark::State& state)
+{
+    StartReportInMemory();
+    for (auto _ : state) {
+        ResetActivityLog();
+        ResetReport();
+        OpenActivityLog();
+        StartReport();
+        RunRecordLoop();
+        CloseReport();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * LogText.size()));
+}
+BENCHMARK(BM_EveryRecordReport)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

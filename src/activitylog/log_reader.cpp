@@ -36,6 +36,7 @@ struct LogReader {
     size_t Pos = 0;
     size_t End = 0;
     size_t NextStart = 0;  // into StartList: no entry before it lies past Pos
+    char   Carried = 0;    // the kind code the records passed since the last selected one carry over
 };
 
 LogReader Log;
@@ -249,26 +250,31 @@ namespace {
 // The window and name tests of the record loop on a record's kept first line,
 // wherever it lies; a record in the window whose name is not selected leaves
 // its known kind code in carried.
+// With any_name, the selection's name is known to be a lone "*".
+template <bool any_name = false>
 inline bool Selected(const RecordSelection& selection, const char* first, size_t length, char& carried)
 {
     uint64_t key = LineDateOrder(first, length);
     if (key < selection.FromOrder || key >= selection.ToOrder) return false;
-    if (LineNameSelected(first, length, selection.UserName)) return true;
+    if (any_name || LineNameSelected(first, length, selection.UserName)) return true;
     char code = first[17];
     carried = ((length >= 18) & KnownKindCode(code)) ? code : carried;
     return false;
 }
 
 // The walk within the block, from the record at start on: records are passed
-// until one is selected (true, with its lines kept) or one must go the
-// careful way (false). Passing a line is ReadLogLine with its result dropped,
-// so a line that starts no record is never looked at: the list says where
-// the next record starts and the CR map where its lines end. Most records lie
-// wholly in the block and within 64 bytes, both CRs too (ReadSecondLine would
-// keep 80); the others go the careful way. The walk's place is kept in
-// locals, and written back at the end, so that nothing in the loop is stored
-// where the selection or the block might lie.
-inline bool WalkBlock(const RecordSelection& selection, size_t start, char& carried)
+// until capacity of them are selected (their lines noted in found from
+// count on) or one must go the careful way; the new count comes back.
+// Passing a line is ReadLogLine with its result dropped, so a line that
+// starts no record is never looked at: the list says where the next record
+// starts and the CR map where its lines end. Most records lie wholly in the
+// block and within 64 bytes, both CRs too (ReadSecondLine would keep 80); the
+// others go the careful way. The walk's place is kept in locals, and written
+// back at the end, so that nothing in the loop is stored where the selection
+// or the block might lie.
+template <bool any_name>
+inline size_t WalkBlock(const RecordSelection& selection, size_t start, char& carried, SelectedLines* found,
+                        size_t count, size_t capacity)
 {
     constexpr size_t kKept = sizeof(KeptLine {}.Chars);
     static_assert(kLogBlockSlack >= kKept, "a kept line can be read whole from any position in a block");
@@ -278,7 +284,6 @@ inline bool WalkBlock(const RecordSelection& selection, size_t start, char& carr
     const size_t          end = Log.End;
     size_t                listed = Log.NextStart;
     size_t                pos = Log.Pos;
-    bool                  selected = false;
     while (start < end) {
         // The second line ends at the CR after the first, whether or not an
         // LF begins it, so only the copy waits for that byte.
@@ -290,25 +295,27 @@ inline bool WalkBlock(const RecordSelection& selection, size_t start, char& carr
         size_t      second_end = start + static_cast<size_t>(std::countr_zero(later_crs));
         size_t      length = first_end - start;
         pos = second_end;
-        if (Selected(selection, line, length < kKept ? length : kKept, carried)) {
-            // The lines stay where they are: the block's slack lets 50
-            // bytes be read from any line start in it.
-            size_t next = first_end + 1 + (buffer[first_end + 1] == kLineFeed ? 1 : 0);
-            size_t second_length = second_end - next;
-            Found.First = KeptLineAt { line, static_cast<uint8_t>(length < kKept ? length : kKept) };
-            Found.Second = KeptLineAt { buffer + next,
-                                        static_cast<uint8_t>(second_length < kKept ? second_length : kKept) };
-            selected = true;
-            break;
-        }
         // The second line was read whole, so the next line starts past its
         // end and is no record: the list knows where the next one starts.
         while (list[listed] <= second_end) ++listed;
         start = list[listed];
+        if (Selected<any_name>(selection, line, length < kKept ? length : kKept, carried)) {
+            // The lines stay where they are: the block's slack lets 50
+            // bytes be read from any line start in it.
+            size_t         next = first_end + 1 + (buffer[first_end + 1] == kLineFeed ? 1 : 0);
+            size_t         second_length = second_end - next;
+            SelectedLines& f = found[count++];
+            f.First = KeptLineAt { line, static_cast<uint8_t>(length < kKept ? length : kKept) };
+            f.Second = KeptLineAt { buffer + next,
+                                    static_cast<uint8_t>(second_length < kKept ? second_length : kKept) };
+            f.CarriedKind = carried;
+            carried = 0;
+            if (count == capacity) break;
+        }
     }
     Log.Pos = pos;
     Log.NextStart = listed;
-    return selected;
+    return count;
 }
 
 }  // namespace
@@ -323,30 +330,47 @@ void SelectRecords(const BoundedText<12>& from_key, const BoundedText<12>& to_ke
 
 // The tests of the record loop are made on the bytes in the block, so that a
 // record that is passed is never copied; the kind code that the passed
-// records carry over is kept once, on the way out, for the decoding.
-bool ReadNextSelectedRecord()
+// records carry over is kept with the next selected one, for the decoding.
+size_t ReadSelectedRecords(SelectedLines* found, size_t capacity)
 {
     const RecordSelection kept_selection = Selection;  // a copy no store of the walk can alias
     KeptLine&             first = Found.FirstCopy;
     KeptLine&             second = Found.SecondCopy;
-    char                  carried = 0;
-    bool                  found = false;
+    char                  carried = Log.Carried;
+    size_t                count = 0;
     for (;;) {
         size_t start = Log.Pos;  // always a line start
         if (start >= Log.End || !StartsRecord(LogBuffer[start])) start = NextListedStart(start + 1);
-        if (WalkBlock(kept_selection, start, carried)) {
-            found = true;
-            break;
-        }
-        if (!ReadNextRecordAcrossBlocks(first, second)) break;
+        // Every name, the most common search of all, needs no name test.
+        count = kept_selection.UserName.AnyName
+                    ? WalkBlock<true>(kept_selection, start, carried, found, count, capacity)
+                    : WalkBlock<false>(kept_selection, start, carried, found, count, capacity);
+        // The copies of a record that goes the careful way are valid only
+        // until the walk goes on: such a record comes alone.
+        if (count != 0 || !ReadNextRecordAcrossBlocks(first, second)) break;
         if (Selected(kept_selection, first.Chars, first.Length, carried)) {
-            SetFoundLines(first, second);
-            found = true;
+            found[0] = SelectedLines { KeptLineAt { first.Chars, first.Length },
+                                       KeptLineAt { second.Chars, second.Length }, carried };
+            carried = 0;
+            count = 1;
             break;
         }
     }
-    Found.CarriedKind = carried;
-    return found;
+    Log.Carried = carried;
+    return count;
+}
+
+bool ReadNextSelectedRecord()
+{
+    SelectedLines one;
+    if (ReadSelectedRecords(&one, 1) == 0) {
+        Found.CarriedKind = 0;
+        return false;
+    }
+    Found.First = one.First;
+    Found.Second = one.Second;
+    Found.CarriedKind = one.CarriedKind;
+    return true;
 }
 
 // ---- Closing ----

@@ -345,15 +345,30 @@ RecordLines SelectedLineByLine(const Selection& s)
     return selected;
 }
 
-RecordLines SelectedAtOnce(const Selection& s)
+// One record at a time (at_once 0), as the screen takes them, or at_once at
+// a time, as the report does.
+RecordLines SelectedAtOnce(const Selection& s, size_t at_once = 0)
 {
     const SelectionTexts t = TextsOf(s);
     SelectRecords(t.from, t.to, t.user);
     RecordLines selected;
-    while (ReadNextSelectedRecord()) {
+    auto        keep = [&selected] {
         DecodeSelectedRecord(TextVocabulary::Screen);
         selected.emplace_back(FoundText(Found.First) + "|" + FoundText(Found.Second),
-                              AsString(Texts.KindText));
+                                     AsString(Texts.KindText));
+    };
+    if (at_once == 0) {
+        while (ReadNextSelectedRecord()) keep();
+        return selected;
+    }
+    std::vector<SelectedLines> found(at_once);
+    while (size_t count = ReadSelectedRecords(found.data(), at_once)) {
+        for (size_t i = 0; i < count; ++i) {
+            Found.First = found[i].First;
+            Found.Second = found[i].Second;
+            Found.CarriedKind = found[i].CarriedKind;
+            keep();
+        }
     }
     return selected;
 }
@@ -382,9 +397,14 @@ TEST_F(LogReaderTest, RecordsSelectedInTheBlockAreThoseTheLoopSelectsLineByLine)
                              << content.size() << " bytes, " << Chunking(chunks));
                 OpenLog(content, chunks);
                 RecordLines expected = SelectedLineByLine(selection);
-                OpenLog(content, chunks);
-                EXPECT_EQ(expected, SelectedAtOnce(selection));
-                EXPECT_TRUE(AtEndOfLog());
+                // Many at a time, the kind codes of passed records carry over
+                // across the calls too.
+                for (size_t at_once : { 0, 3, 128 }) {
+                    SCOPED_TRACE(testing::Message() << at_once << " at once");
+                    OpenLog(content, chunks);
+                    EXPECT_EQ(expected, SelectedAtOnce(selection, at_once));
+                    EXPECT_TRUE(AtEndOfLog());
+                }
             }
         }
     }

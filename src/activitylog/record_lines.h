@@ -3,6 +3,7 @@
 // takes them), and the pieces of decoding. For the activity log's own files,
 // its tests and benchmarks.
 #pragma once
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -34,19 +35,39 @@ inline uint64_t DateKeyOrder(const BoundedText<12>& key)
     return order << 16 | (key.Length < 6 ? key.Length : 6u);
 }
 
+/// Of a line of each kept length: which of the bytes from column 3 on a date
+/// key keeps (at most 6, none past the line's end) and how many.
+struct DateKeyCut {
+    uint64_t Keep;
+    uint64_t Length;
+};
+
+constexpr std::array<DateKeyCut, 51> MakeDateKeyCuts()
+{
+    std::array<DateKeyCut, 51> cuts = {};
+    for (size_t length = 0; length < cuts.size(); ++length) {
+        size_t key = length > 2 ? length - 2 : 0;
+        if (key > 6) key = 6;
+        cuts[length].Keep = key == 0 ? 0 : ~uint64_t { 0 } << (64 - 8 * key);
+        cuts[length].Length = key;
+    }
+    return cuts;
+}
+
+inline constexpr std::array<DateKeyCut, 51> kDateKeyCuts = MakeDateKeyCuts();
+
 /// DateKeyOrder of the date key (columns 3-8) of a record's kept first line,
-/// given as its bytes and its kept length; at least 10 bytes must be readable.
-/// Inline, since every record of the log takes it, and taken as one load.
+/// given as its bytes and its kept length (at most 50); at least 10 bytes
+/// must be readable. Inline, since every record of the log takes it, and
+/// taken as one load, cut by a table rather than by branches.
 inline uint64_t LineDateOrder(const char* first, size_t length)
 {
     uint64_t columns;  // columns 3-10
     std::memcpy(&columns, first + 2, sizeof(columns));
     if constexpr (std::endian::native == std::endian::little) columns = __builtin_bswap64(columns);
-    length = length > 2 ? length - 2u : 0;
-    if (length > 6) length = 6;
     // What lies past the line's end is not part of the key.
-    uint64_t kept = length == 0 ? 0 : ~uint64_t { 0 } << (64 - 8 * length);
-    return (columns & kept) | length;
+    const DateKeyCut& cut = kDateKeyCuts[length < 50 ? length : 50];
+    return (columns & cut.Keep) | cut.Length;
 }
 
 /// True for the kind codes that set the kind text; any other keeps the text
@@ -130,6 +151,20 @@ struct KeptLineAt {
     const char* Bytes = nullptr;
     uint8_t     Length = 0;
 };
+
+/// A selected record's lines where they lie, and the kind code that the
+/// records in the window passed on the way to it carry over (0: none).
+struct SelectedLines {
+    KeptLineAt First;
+    KeptLineAt Second;
+    char       CarriedKind = 0;
+};
+
+/// Walks on to the next selected records, at most capacity of them, and
+/// notes their lines in found; how many, 0 at the end of the log. The lines
+/// lie in the reader's block, or, for a record that crossed a block's end
+/// (which then comes alone), in Found's copies: valid until the walk goes on.
+size_t ReadSelectedRecords(SelectedLines* found, size_t capacity);
 
 /// The lines of the record the walk stopped at, and the kind code that the
 /// records in the window passed on the way there carry over (0: none). The

@@ -269,58 +269,74 @@ void WriteReportLine()
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A yymmdd date, six characters at from, as mm/dd/yy: eight bytes moved in a register.
-char* PutDate(char* at, const char* from)
+// Words of bytes in the order they lie in memory, whatever the processor's.
+uint64_t LoadWord(const char* from)
 {
-    uint64_t d;
-    std::memcpy(&d, from, sizeof d);
-    if constexpr (std::endian::native == std::endian::big) d = __builtin_bswap64(d);
-    const uint64_t kSlashes = uint64_t { '/' } << 16 | uint64_t { '/' } << 40;
-    uint64_t       date = (d >> 16 & 0xFFFF) | (d >> 32 & 0xFFFF) << 24 | (d & 0xFFFF) << 48 | kSlashes;
-    if constexpr (std::endian::native == std::endian::big) date = __builtin_bswap64(date);
-    std::memcpy(at, &date, sizeof date);
-    return at + sizeof date;
+    uint64_t w;
+    std::memcpy(&w, from, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
 }
 
-// Each two-digit hour on the 12-hour clock, as the eight bytes a time text
-// begins and ends with: the hour's two characters and " am " or " pm ".
-// Looked up rather than worked out, and with no branch on the hour: a log's
-// times come in any order, so a branch would be guessed wrong.
-struct ClockHour {
-    char Digits[2];
-    char Suffix[4];
-};
-
-constexpr std::array<ClockHour, 100> MakeClockHours()
+void StoreWord(char* at, uint64_t w)
 {
-    std::array<ClockHour, 100> hours = {};
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    std::memcpy(at, &w, sizeof w);
+}
+
+uint32_t LoadPair(const char* from)
+{
+    return static_cast<uint8_t>(from[0]) | static_cast<uint8_t>(from[1]) << 8;
+}
+
+// Eight bytes as a word, the first lowest.
+constexpr uint64_t Bytes8(const char (&text)[9])
+{
+    uint64_t w = 0;
+    for (int i = 7; i >= 0; --i) w = w << 8 | static_cast<uint8_t>(text[i]);
+    return w;
+}
+
+// A yymmdd date, six characters at from, as mm/dd/yy.
+uint64_t DateWord(const char* from)
+{
+    const uint64_t d = LoadWord(from);
+    return (d >> 16 & 0xFFFF) | (d >> 32 & 0xFFFF) << 24 | (d & 0xFFFF) << 48 | Bytes8("\0\0/\0\0/\0\0");
+}
+
+// Each two-digit hour on the 12-hour clock as the eight bytes from the "["
+// in front of a time text: "[", the hour's two characters, ":", room for
+// the minutes, " " and the "a" or "p" of " am " or " pm ". Looked up rather
+// than worked out, and with no branch on the hour: a log's times come in any
+// order, so a branch would be guessed wrong.
+constexpr std::array<uint64_t, 100> MakeClockHours()
+{
+    std::array<uint64_t, 100> hours = {};
     for (int h = 0; h < 100; ++h) {
-        int        hour = h > 12 ? h - 12 : h == 0 ? 12 : h;
-        ClockHour& c = hours[static_cast<size_t>(h)];
-        c.Digits[0] = hour >= 10 ? static_cast<char>('0' + hour / 10) : ' ';
-        c.Digits[1] = static_cast<char>('0' + hour % 10);
-        c.Suffix[0] = ' ';
-        c.Suffix[1] = h >= 12 ? 'p' : 'a';
-        c.Suffix[2] = 'm';
-        c.Suffix[3] = ' ';
+        int  hour = h > 12 ? h - 12 : h == 0 ? 12 : h;
+        char text[9] = "[  :\0\0 a";
+        text[1] = hour >= 10 ? static_cast<char>('0' + hour / 10) : ' ';
+        text[2] = static_cast<char>('0' + hour % 10);
+        text[7] = h >= 12 ? 'p' : 'a';
+        hours[static_cast<size_t>(h)] = Bytes8(text);
     }
     return hours;
 }
 
-constexpr std::array<ClockHour, 100> kClockHours = MakeClockHours();
+constexpr std::array<uint64_t, 100> kClockHours = MakeClockHours();
 
-// hhmm at from, with a two-digit hour, on the 12-hour clock: " 9:05 pm ".
-char* PutTime(char* at, const char* from)
+// "[hh:mm a" of the hhmm at from, whose hour is two digits.
+uint64_t TimeWord(const char* from)
 {
-    const ClockHour& h = kClockHours[static_cast<size_t>((from[0] - '0') * 10 + (from[1] - '0'))];
-    std::memcpy(at, h.Digits, 2);
-    at[2] = ':';
-    at[3] = from[2];
-    at[4] = from[3];
-    std::memcpy(at + 5, h.Suffix, 4);
-    return at + 9;
+    const uint32_t hour = LoadPair(from);
+    const size_t   h = (hour & 0xFF) * 10 + (hour >> 8) - '0' * 11;
+    return kClockHours[h] | static_cast<uint64_t>(LoadPair(from + 2)) << 32;
+}
+
+// The four bytes at from are digits.
+bool AreDigits(uint32_t w)
+{
+    return ((w & 0xF0F0F0F0u) == 0x30303030u) & (((w + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u);
 }
 
 // The report's kind word of each byte as a kind code: "-" V, "+" I, "*" *,
@@ -336,80 +352,133 @@ constexpr std::array<char, 256> MakeKindLetters()
 
 constexpr std::array<char, 256> kKindLetters = MakeKindLetters();
 
-// The kind text after a record with this kind code, chosen without a branch.
-void KeepKindText(char code)
-{
-    char             letter = kKindLetters[static_cast<uint8_t>(code)];
-    BoundedText<20>& kind = Texts.KindText;
-    kind.Chars[0] = letter != 0 ? letter : kind.Chars[0];
-    kind.Length = letter != 0 ? uint8_t { 1 } : kind.Length;
-}
+// The kind text as the lines are put together: a word of the report's
+// vocabulary is one letter, so it is that letter and a length of 0 or 1 in
+// registers, and goes back to Texts before the decoder or anything else may
+// look.
+struct KindLetter {
+    char    Letter;
+    uint8_t Length;
+};
 
 // The record line of the usual record, put together at at straight from its
-// kept lines, as DecodeRecord (report wording) and WriteReportLine make it:
-// both lines long enough for every field but the name, and both hours two
-// digits. Of the decoded texts only those a later record can repeat (the
-// kind and ANSI texts) are kept up to date. False for any other record.
-bool PutUsualRecordLine(const FoundRecord& found, char** at_end)
+// lines, as DecodeRecord (report wording) and WriteReportLine make it, and
+// its length; 0 for any other record, which the decoder must take. Usual:
+// both lines long enough for every field but the name, both hours two
+// digits, and a kind text of one letter or none. Of the decoded texts only
+// those a later record can repeat are kept up to date: the kind text in
+// kind, the ANSI text in Texts.
+//
+//   0        8         18  22       30         40 42 (one letter or none)
+//   mm/dd/yy[hh:mm am ] - mm/dd/yy[hh:mm pm ] K = 2400 <YES> NAME\r\n
+[[gnu::always_inline]] inline size_t PutUsualRecordLine(const SelectedLines& found, KindLetter& kind,
+                                                        char* at)
 {
-    const KeptLineAt& first = found.First;
-    const KeptLineAt& second = found.Second;
-    const char*       f = first.Bytes;
-    const char*       s = second.Bytes;
-    if (first.Length < 18 || second.Length < 13 || !IsDigit(f[9]) || !IsDigit(f[10]) || !IsDigit(s[9]) ||
-        !IsDigit(s[10]) || (f[0] != 'Y' && f[0] != 'N'))
-        return false;
-    RecordTexts& t = Texts;
-    KeepKindText(found.CarriedKind);  // of the records in the window passed on the way
-    KeepKindText(f[17]);
-    static const char kAnsiTexts[2][4] = { "NO ", "YES" };
-    std::memcpy(t.AnsiText.Chars, kAnsiTexts[f[0] == 'Y'], 3);
-    t.AnsiText.Length = 3;
-    char* at = *at_end;
-    at = PutDate(at, f + 2);
-    *at++ = '[';
-    at = PutTime(at, f + 9);
-    std::memcpy(at, "] - ", 4);
-    at = PutDate(at + 4, s + 2);
-    *at++ = '[';
-    at = PutTime(at, s + 9);
-    at = Put(at, "] ");
-    at = Put(at, t.KindText);
-    at = Put(at, " = ");
-    // The speed and "00", or for exactly " L" the local-entry word, chosen
-    // as four bytes in a register.
-    uint32_t   speed, local, zeros;
-    const char digits[4] = { f[14], f[15], '0', '0' };
-    std::memcpy(&speed, digits, 4);
-    std::memcpy(&local, "LOC!", 4);
-    std::memcpy(&zeros, " L00", 4);
-    speed = speed == zeros ? local : speed;
-    std::memcpy(at, &speed, 4);
-    at = Put(at + 4, " <");
-    std::memcpy(at, t.AnsiText.Chars, 3);
-    at = Put(at + 3, "> ");
+    const char*  f = found.First.Bytes;
+    const char*  s = found.Second.Bytes;
+    const size_t first_length = found.First.Length;
+    const char   carried = kKindLetters[static_cast<uint8_t>(found.CarriedKind)];
+    const char   own = kKindLetters[static_cast<uint8_t>(f[17])];
+    const bool   yes = f[0] == 'Y';
+    // The kind code carried over first, then the record's own.
+    const char    letter = own != 0 ? own : carried != 0 ? carried : kind.Letter;
+    const uint8_t length = (own | carried) != 0 ? uint8_t { 1 } : kind.Length;
+    const bool    usual = (first_length >= 18) & (found.Second.Length >= 13) &
+                       AreDigits(LoadPair(f + 9) | LoadPair(s + 9) << 16) & (yes | (f[0] == 'N')) &
+                       (length <= 1);
+    if (!usual) return 0;
+    kind = KindLetter { letter, length };
+    std::memcpy(Texts.AnsiText.Chars, yes ? "YES" : "NO ", 3);
+    Texts.AnsiText.Length = 3;
+    // Stored in order, each store wider than its piece where the next one
+    // writes over the rest.
+    StoreWord(at, DateWord(f + 2));
+    StoreWord(at + 8, TimeWord(f + 9));
+    StoreWord(at + 16, Bytes8("m ] -   "));
+    StoreWord(at + 22, DateWord(s + 2));
+    StoreWord(at + 30, TimeWord(s + 9));
+    StoreWord(at + 38, Bytes8("m ] \0\0\0\0"));
+    at[42] = letter;
+    char* const tail = at + 42 + length;
+    // The speed and "00", or for exactly " L" the local-entry word.
+    uint64_t speed = LoadPair(f + 14) | 0x30300000u;
+    speed = speed == Bytes8(" L00\0\0\0\0") ? Bytes8("LOC!\0\0\0\0") : speed;
+    StoreWord(tail, Bytes8(" = \0\0\0\0 ") | speed << 24);
+    StoreWord(tail + 8, yes ? Bytes8("<YES>   ") : Bytes8("<NO >   "));
+    tail[13] = ' ';
     constexpr size_t kNameWidth = sizeof(Texts.NameText.Chars);
-    static_assert(19 + kNameWidth <= sizeof(KeptLine {}.Chars));
-    std::memcpy(at, f + 19, kNameWidth);
-    size_t name = first.Length > 19 ? first.Length - 19u : 0;
-    at = Put(at + (name < kNameWidth ? name : kNameWidth), "\r\n");
-    *at_end = at;
-    return true;
+    static_assert(19 + 24 <= sizeof(KeptLine {}.Chars) && kNameWidth == 23);
+    std::memcpy(tail + 14, f + 19, 24);
+    size_t name = first_length > 19 ? first_length - 19u : 0;
+    name = name < kNameWidth ? name : kNameWidth;
+    std::memcpy(tail + 14 + name, "\r\n", 2);
+    return static_cast<size_t>(tail + 16 + name - at);
+}
+
+// Writes the lines of count selected records: the usual record in one pass,
+// any other through the decoder. Between calls out, the buffer's fill and
+// the kind text stay in registers.
+void WriteLines(const SelectedLines* found, size_t count)
+{
+    KindLetter   kind { Texts.KindText.Chars[0], Texts.KindText.Length };
+    char* const  buffer = Report.Buffer;
+    const size_t limit = Report.Limit;
+    size_t       used = Report.Used;
+    size_t       full = Report.Full;
+    for (size_t i = 0; i < count; ++i) {
+        size_t length = PutUsualRecordLine(found[i], kind, buffer + used);
+        if (length == 0) {
+            Texts.KindText.Chars[0] = kind.Letter;
+            Texts.KindText.Length = kind.Length;
+            Report.Used = used;
+            Report.Full = full;
+            Found.First = found[i].First;
+            Found.Second = found[i].Second;
+            Found.CarriedKind = found[i].CarriedKind;
+            DecodeSelectedRecord(TextVocabulary::Report);
+            WriteReportLine();
+            kind = KindLetter { Texts.KindText.Chars[0], Texts.KindText.Length };
+            used = Report.Used;
+            full = Report.Full;
+            continue;
+        }
+        // A line fills one block at most, and one does so about every other
+        // line, in no order a branch could guess: so the block's place is
+        // noted whether or not it filled (a later line's overwrites it if
+        // not), and the full count moves on by arithmetic.
+        used += length;
+        Report.Places[full / kBlockSize] = kPlaceWriteLine;
+        full += static_cast<size_t>(used - full >= kBlockSize) * kBlockSize;
+        Held.Count.store(full, std::memory_order_release);
+        if (full == limit) {
+            Report.Used = used;
+            Report.Full = full;
+            WriteFromBuffer(full);
+            used = Report.Used;
+            full = Report.Full;
+        }
+    }
+    Texts.KindText.Chars[0] = kind.Letter;
+    Texts.KindText.Length = kind.Length;
+    Report.Used = used;
+    Report.Full = full;
 }
 
 }  // namespace
 
 void WriteSelectedRecordLine()
 {
-    char* const start = Report.Buffer + Report.Used;
-    char*       at = start;
-    if (!PutUsualRecordLine(Found, &at)) {
-        DecodeSelectedRecord(TextVocabulary::Report);
-        WriteReportLine();
-        return;
-    }
-    Report.Used += static_cast<size_t>(at - start);
-    if (Report.Used - Report.Full >= kBlockSize) BlockFilled(kPlaceWriteLine);
+    const SelectedLines found { Found.First, Found.Second, Found.CarriedKind };
+    WriteLines(&found, 1);
+}
+
+// The walk hands over the selected records of a block many at a time, so
+// that neither it nor the line's putting together starts afresh for each.
+void WriteSelectedRecordLines()
+{
+    constexpr size_t kAtOnce = 128;
+    SelectedLines    found[kAtOnce];
+    while (size_t count = ReadSelectedRecords(found, kAtOnce)) WriteLines(found, count);
 }
 
 void WriteFullReportBlocks()

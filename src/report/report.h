@@ -8,6 +8,9 @@ void WriteReportLine();
 /// Decodes the record the walk stopped at (report wording) and writes its
 /// line: DecodeSelectedRecord then WriteReportLine, the usual record in one pass.
 void WriteSelectedRecordLine();
+/// Walks on to the end of the log and writes the line of every selected
+/// record, as WriteSelectedRecordLine after each ReadNextSelectedRecord.
+void WriteSelectedRecordLines();
 /// Writes the full blocks held so far (the last, shorter one waits for the
 /// close); a failure ends the run.
 void WriteFullReportBlocks();

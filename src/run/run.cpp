@@ -33,7 +33,7 @@ bool RunRecordLoop()
     // walk passes such records and the records outside the window where they
     // lie, and only a selected record is decoded.
     if (vocabulary == TextVocabulary::Report) {
-        while (ReadNextSelectedRecord()) WriteSelectedRecordLine();
+        WriteSelectedRecordLines();
         return false;
     }
     while (ReadNextSelectedRecord()) {
