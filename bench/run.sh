@@ -130,8 +130,10 @@ done
 tries=$tries_before
 rm -f ./*.RPT ./*.KEEP
 
-# Every record: sesrv and the copies of its report take turns, so that all
-# meet the same state of the disk's write-back.
+# Every record: sesrv and the 64 KiB copy of its report take turns, so that
+# both meet the same state of the disk's write-back. The 128-byte copy comes
+# after them: the run after it, when its file had just gone, took up to
+# twice as long (on a file system that discards freed blocks at once).
 "$sesrv" -F '**/**/**' -T '**/**/**' '[ALL.RPT]' > /dev/null
 mv ALL.RPT ALL.KEEP
 all_us= copy_us= copy64k_us=
@@ -141,10 +143,9 @@ for ((round = 0; round < tries; round++)); do
     keep_best all_us "$round_us"
     best_of round_us copy_report_64k
     keep_best copy64k_us "$round_us"
-    best_of round_us copy_report
-    keep_best copy_us "$round_us"
     tries=$tries_before
 done
+best_of copy_us copy_report
 best_of all_awk_us mawk_report ALL.AWK
 same_report ALL.KEEP ALL.AWK
 records=$(( $(wc -l < ALL.KEEP) - 5 ))
