@@ -1,6 +1,6 @@
 // Activity log reading: OpenActivityLog, AtEndOfLog, ReadLogLine, ReadSecondLine,
-// SelectRecords, ReadNextSelectedRecord, UseBaselineMaps, CloseActivityLog,
-// ResetActivityLog, LogFileHandle.
+// SelectRecords, ReadSelectedRecords, ReadNextSelectedRecord, UseBaselineMaps,
+// CloseActivityLog, ResetActivityLog, LogFileHandle.
 //
 // ---- Scanning ---- ---- Line-end maps ---- ---- Blocks ---- ---- Lines ----
 // ---- The walk ---- ---- Closing ----
@@ -249,8 +249,8 @@ namespace {
 
 // The window and name tests of the record loop on a record's kept first line,
 // wherever it lies; a record in the window whose name is not selected leaves
-// its known kind code in carried.
-// With any_name, the selection's name is known to be a lone "*".
+// its known kind code in carried. With any_name, the selection's name is
+// known to be a lone "*".
 template <bool any_name = false>
 inline bool Selected(const RecordSelection& selection, const char* first, size_t length, char& carried)
 {
