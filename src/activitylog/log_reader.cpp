@@ -1,6 +1,6 @@
 // Activity log reading: OpenActivityLog, AtEndOfLog, ReadLogLine, ReadSecondLine,
-// SelectRecords, ReadSelectedRecords, ReadNextSelectedRecord, UseBaselineMaps,
-// CloseActivityLog, ResetActivityLog, LogFileHandle.
+// SelectRecords, ReadSelectedRecords, ReadNextSelectedRecord, StopAtRecord,
+// UseBaselineMaps, CloseActivityLog, ResetActivityLog, LogFileHandle.
 //
 // ---- Scanning ---- ---- Line-end maps ---- ---- Blocks ---- ---- Lines ----
 // ---- The walk ---- ---- Closing ----
@@ -367,10 +367,15 @@ bool ReadNextSelectedRecord()
         Found.CarriedKind = 0;
         return false;
     }
-    Found.First = one.First;
-    Found.Second = one.Second;
-    Found.CarriedKind = one.CarriedKind;
+    StopAtRecord(one);
     return true;
+}
+
+void StopAtRecord(const SelectedLines& record)
+{
+    Found.First = record.First;
+    Found.Second = record.Second;
+    Found.CarriedKind = record.CarriedKind;
 }
 
 // ---- Closing ----

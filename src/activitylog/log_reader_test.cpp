@@ -364,9 +364,7 @@ RecordLines SelectedAtOnce(const Selection& s, size_t at_once = 0)
     std::vector<SelectedLines> found(at_once);
     while (size_t count = ReadSelectedRecords(found.data(), at_once)) {
         for (size_t i = 0; i < count; ++i) {
-            Found.First = found[i].First;
-            Found.Second = found[i].Second;
-            Found.CarriedKind = found[i].CarriedKind;
+            StopAtRecord(found[i]);
             keep();
         }
     }

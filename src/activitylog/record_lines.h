@@ -179,5 +179,8 @@ struct FoundRecord {
 };
 extern FoundRecord Found;
 
+/// Makes record, one that ReadSelectedRecords noted, the record the walk
+/// stopped at, for DecodeSelectedRecord.
+void StopAtRecord(const SelectedLines& record);
 /// Makes first and second the found record's lines (tests).
 void SetFoundLines(const KeptLine& first, const KeptLine& second);

@@ -432,9 +432,7 @@ void WriteLines(const SelectedLines* found, size_t count)
             Texts.KindText.Length = kind.Length;
             Report.Used = used;
             Report.Full = full;
-            Found.First = found[i].First;
-            Found.Second = found[i].Second;
-            Found.CarriedKind = found[i].CarriedKind;
+            StopAtRecord(found[i]);
             DecodeSelectedRecord(TextVocabulary::Report);
             WriteReportLine();
             kind = KindLetter { Texts.KindText.Chars[0], Texts.KindText.Length };
