@@ -1,11 +1,10 @@
-// Activity log blocks: StartLogBlocks, NextLogBlock, UseBaselineBlockMaps.
+// Activity log blocks: StartLogBlocks, NextLogBlock, BlockMapperCount, UseBlockMapper.
 // Each block is read whole and mapped at once.
 //
 // ---- Line-end maps ---- ---- Reading a block ----
 #include "activitylog/log_blocks.h"
 
 #include <bit>
-#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -30,7 +29,7 @@ static_assert(kLogBlockSlack >= 63, "the maps read whole words of 64 bytes");
 
 // The masks of one word of 64 bytes: bit k set where byte k is that byte.
 struct WordMasks {
-    uint64_t Cr, Lf, YesNo;
+    uint64_t Cr, Lf, YesNo, CtrlZ;
 };
 
 [[gnu::always_inline]] inline WordMasks MasksOf(const char* bytes)
@@ -38,7 +37,7 @@ struct WordMasks {
     WordMasks m = {};
 #if defined(__SSE2__)
     const __m128i crs = _mm_set1_epi8(kCarriageReturn), lfs = _mm_set1_epi8(kLineFeed);
-    const __m128i ys = _mm_set1_epi8('Y'), ns = _mm_set1_epi8('N');
+    const __m128i ys = _mm_set1_epi8('Y'), ns = _mm_set1_epi8('N'), zs = _mm_set1_epi8(kCtrlZ);
     for (int k = 0; k < 4; ++k) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
         auto    bits = [&](__m128i hits) {
@@ -47,6 +46,7 @@ struct WordMasks {
         m.Cr |= bits(_mm_cmpeq_epi8(v, crs));
         m.Lf |= bits(_mm_cmpeq_epi8(v, lfs));
         m.YesNo |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, ys), _mm_cmpeq_epi8(v, ns)));
+        m.CtrlZ |= bits(_mm_cmpeq_epi8(v, zs));
     }
 #else
     for (int k = 0; k < 64; ++k) {
@@ -54,6 +54,7 @@ struct WordMasks {
         if (bytes[k] == kCarriageReturn) m.Cr |= bit;
         if (bytes[k] == kLineFeed) m.Lf |= bit;
         if (bytes[k] == 'Y' || bytes[k] == 'N') m.YesNo |= bit;
+        if (bytes[k] == kCtrlZ) m.CtrlZ |= bit;
     }
 #endif
     return m;
@@ -65,7 +66,7 @@ struct WordMasks {
 SESRV_AVX2 WordMasks MasksOfAvx2(const char* bytes)
 {
     const __m256i crs = _mm256_set1_epi8(kCarriageReturn), lfs = _mm256_set1_epi8(kLineFeed);
-    const __m256i ys = _mm256_set1_epi8('Y'), ns = _mm256_set1_epi8('N');
+    const __m256i ys = _mm256_set1_epi8('Y'), ns = _mm256_set1_epi8('N'), zs = _mm256_set1_epi8(kCtrlZ);
     __m256i       low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
     __m256i       high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
     auto          bits = [](__m256i low_hits, __m256i high_hits) SESRV_AVX2 {
@@ -77,18 +78,34 @@ SESRV_AVX2 WordMasks MasksOfAvx2(const char* bytes)
     m.Lf = bits(_mm256_cmpeq_epi8(low, lfs), _mm256_cmpeq_epi8(high, lfs));
     m.YesNo = bits(_mm256_or_si256(_mm256_cmpeq_epi8(low, ys), _mm256_cmpeq_epi8(low, ns)),
                    _mm256_or_si256(_mm256_cmpeq_epi8(high, ys), _mm256_cmpeq_epi8(high, ns)));
+    m.CtrlZ = bits(_mm256_cmpeq_epi8(low, zs), _mm256_cmpeq_epi8(high, zs));
+    return m;
+}
+
+#define SESRV_AVX512 __attribute__((target("avx512f,avx512bw,bmi,popcnt")))
+// With 64-byte compares straight into masks, where the processor has them.
+SESRV_AVX512 WordMasks MasksOfAvx512(const char* bytes)
+{
+    const __m512i v = _mm512_loadu_si512(bytes);
+    WordMasks     m;
+    m.Cr = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(kCarriageReturn));
+    m.Lf = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(kLineFeed));
+    m.YesNo = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('Y')) |
+              _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('N'));
+    m.CtrlZ = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(kCtrlZ));
     return m;
 }
 #endif
 
-// Maps bytes 0..End-1 of the block, from the two bytes in front of it on.
-// Each word's masks come from masks_of, inlined into the loop. Reads up to 63
+// Maps bytes 0..End-1 of the block, from the two bytes in front of it on,
+// and cuts End short at a Ctrl-Z, which makes the block the Last. Each
+// word's masks come from masks_of, inlined into the loop. Reads up to 63
 // bytes past End, into the slack.
 template <WordMasks (*masks_of)(const char*)>
 inline void MapWords(LogBlock& block)
 {
-    const char*  b = BlockBytes(block);
-    const size_t words = (block.End + 63) / 64;
+    const char* b = BlockBytes(block);
+    size_t      words = (block.End + 63) / 64;
     // Carried from one word to the next: the byte before is a CR, or is the LF of a CR.
     uint64_t  after_cr = b[-1] == kCarriageReturn;
     uint64_t  after_crlf = b[-1] == kLineFeed && b[-2] == kCarriageReturn;
@@ -96,10 +113,20 @@ inline void MapWords(LogBlock& block)
     uint32_t* list = block.StartList;
     for (size_t w = 0; w < words; ++w) {
         WordMasks m = masks_of(b + 64 * w);
-        uint64_t  cr_before = m.Cr << 1 | after_cr;
-        uint64_t  crlf = m.Lf & cr_before;
-        uint64_t  crlf_before = crlf << 1 | after_crlf;
-        uint64_t  starts = m.YesNo & (cr_before | crlf_before);
+        // The bytes behind a Ctrl-Z are never looked at: the block ends in
+        // this word, whose marks past the Ctrl-Z go below with those past End.
+        if (m.CtrlZ != 0) [[unlikely]] {
+            size_t at = 64 * w + static_cast<size_t>(std::countr_zero(m.CtrlZ));
+            if (at < block.End) {
+                block.End = at;
+                block.Last = true;
+                words = w + 1;
+            }
+        }
+        uint64_t cr_before = m.Cr << 1 | after_cr;
+        uint64_t crlf = m.Lf & cr_before;
+        uint64_t crlf_before = crlf << 1 | after_crlf;
+        uint64_t starts = m.YesNo & (cr_before | crlf_before);
         cr_map[w] = m.Cr;
         after_cr = m.Cr >> 63;
         after_crlf = crlf >> 63;
@@ -127,24 +154,35 @@ inline void MapWords(LogBlock& block)
 
 // Flattened, so that the masks are taken inside the loop, in registers.
 #if SESRV_AVX2_MAPS
-SESRV_AVX2 __attribute__((flatten)) void MapWordsAvx2(LogBlock& block) { MapWords<MasksOfAvx2>(block); }
+SESRV_AVX2 __attribute__((flatten)) void   MapWordsAvx2(LogBlock& block) { MapWords<MasksOfAvx2>(block); }
+SESRV_AVX512 __attribute__((flatten)) void MapWordsAvx512(LogBlock& block) { MapWords<MasksOfAvx512>(block); }
 #endif
 
 __attribute__((flatten)) void MapWordsBase(LogBlock& block) { MapWords<MasksOf>(block); }
 
-// Chosen once, by what the processor has, unless a test has chosen.
-void (*MapBlockWords)(LogBlock&) = nullptr;
+// The mappers this processor can run, the baseline first and the widest last.
+using Mapper = void (*)(LogBlock&);
+Mapper Mappers[3] = {};
+int    MapperCount = 0;
+// Chosen once, the widest, unless a test has chosen.
+Mapper MapBlockWords = nullptr;
 
-void ChooseMapper()
+void FindMappers()
 {
-    MapBlockWords = MapWordsBase;
+    Mappers[0] = MapWordsBase;
+    MapperCount = 1;
 #if SESRV_AVX2_MAPS
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt"))
-        MapBlockWords = MapWordsAvx2;
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt")) {
+        Mappers[MapperCount++] = MapWordsAvx2;
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+            Mappers[MapperCount++] = MapWordsAvx512;
+    }
 #endif
+    MapBlockWords = Mappers[MapperCount - 1];
 }
 
-// Maps the block up to End; nothing past End is marked.
+// Maps the block up to End, which a Ctrl-Z cuts short; nothing past End is marked.
 void MapBlock(LogBlock& block)
 {
     MapBlockWords(block);
@@ -168,7 +206,7 @@ BlockReader Reader;
 
 void StartLogBlocks(int handle)
 {
-    if (MapBlockWords == nullptr) ChooseMapper();
+    if (MapBlockWords == nullptr) FindMappers();
     Reader = BlockReader {};
     Reader.Handle = handle;  // nothing comes before the log: Before stays zero
 }
@@ -199,17 +237,18 @@ const LogBlock& NextLogBlock()
         block.StartList[0] = kPastAnyStart;
         return block;
     }
-    // The bytes behind a Ctrl-Z are never looked at.
-    if (const void* z = std::memchr(bytes, kCtrlZ, got)) {
-        block.End = static_cast<size_t>(static_cast<const char*>(z) - bytes);
-        block.Last = true;
-    }
     MapBlock(block);
     return block;
 }
 
-void UseBaselineBlockMaps(bool baseline)
+int BlockMapperCount()
 {
-    if (baseline) MapBlockWords = MapWordsBase;
-    else ChooseMapper();
+    if (MapBlockWords == nullptr) FindMappers();
+    return MapperCount;
+}
+
+void UseBlockMapper(int which)
+{
+    if (MapBlockWords == nullptr) FindMappers();
+    MapBlockWords = Mappers[which >= 0 && which < MapperCount ? which : MapperCount - 1];
 }

@@ -41,6 +41,9 @@ void StartLogBlocks(int handle);
 /// Reads the log's next block, in place of the block read before. After a
 /// block that is Last, no other may be asked for.
 const LogBlock& NextLogBlock();
-/// Maps blocks with the instructions every x86-64 processor has (true), or
-/// with the wider ones where this one has them (false; tests).
-void UseBaselineBlockMaps(bool baseline);
+/// How many ways of mapping blocks this processor has: 0 is with the
+/// instructions every x86-64 processor has, the last with the widest it has.
+int BlockMapperCount();
+/// Maps blocks the way which (below BlockMapperCount; any other: the widest).
+/// The widest is taken unless a test chooses.
+void UseBlockMapper(int which);

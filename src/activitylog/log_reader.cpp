@@ -1,6 +1,6 @@
 // Activity log reading: OpenActivityLog, AtEndOfLog, ReadLogLine, ReadSecondLine,
 // SelectRecords, ReadSelectedRecords, ReadNextSelectedRecord, StopAtRecord,
-// UseBaselineMaps, CloseActivityLog, ResetActivityLog, LogFileHandle.
+// LogMapperCount, UseLogMapper, CloseActivityLog, ResetActivityLog, LogFileHandle.
 //
 // ---- Scanning ---- ---- Line-end maps ---- ---- Blocks ---- ---- Lines ----
 // ---- The walk ---- ---- Closing ----
@@ -388,7 +388,9 @@ void SetFoundLines(const KeptLine& first, const KeptLine& second)
     Found.Second = KeptLineAt { Found.SecondCopy.Chars, Found.SecondCopy.Length };
 }
 
-void UseBaselineMaps(bool baseline) { UseBaselineBlockMaps(baseline); }
+int LogMapperCount() { return BlockMapperCount(); }
+
+void UseLogMapper(int which) { UseBlockMapper(which); }
 
 void CloseActivityLog()
 {

@@ -289,13 +289,13 @@ TEST_F(LogReaderTest, RecordsReadAtOnceAreTheRecordsReadLineByLine)
         "\r\nY 1\r\n\r\nN 2\r\r\nY 3",
     };
     for (unsigned start : { 1u, 2u, 3u }) contents.push_back(MixedLog(3 << 16, start));
-    for (bool baseline : { false, true }) {
-        UseBaselineMaps(baseline);
+    for (int mapper = 0; mapper < LogMapperCount(); ++mapper) {
+        UseLogMapper(mapper);
         for (const std::string& content : contents) {
             for (const auto& chunks : kChunkings) {
                 SCOPED_TRACE(testing::Message()
                              << testing::PrintToString(content.substr(0, 60)) << " (" << content.size()
-                             << " bytes), " << Chunking(chunks) << (baseline ? ", baseline maps" : ""));
+                             << " bytes), " << Chunking(chunks) << ", mapper " << mapper);
                 OpenLog(content, chunks);
                 RecordLines expected = RecordsLineByLine();
                 OpenLog(content, chunks);
@@ -304,7 +304,7 @@ TEST_F(LogReaderTest, RecordsReadAtOnceAreTheRecordsReadLineByLine)
             }
         }
     }
-    UseBaselineMaps(false);
+    UseLogMapper(-1);
 }
 
 // The record loop read plainly: every record start's two lines, the date key

@@ -15,9 +15,11 @@ bool AtEndOfLog();
 LogLine ReadLogLine();
 /// The next line (first 80 bytes), leaving its line end (and any rest) unread.
 LogLine ReadSecondLine();
-/// Maps the blocks read with the instructions every x86-64 processor has
-/// (true), or with the wider ones where this one has them (false; tests).
-void UseBaselineMaps(bool baseline);
+/// BlockMapperCount and UseBlockMapper, for the tests of the walk: how many
+/// ways of mapping the blocks read this processor has, and which to use
+/// (0: the instructions every x86-64 processor has; any past the last: the widest).
+int  LogMapperCount();
+void UseLogMapper(int which);
 
 /// True when the line starts with "Y" or "N".
 bool IsRecordStart(const LogLine& line);
