@@ -155,6 +155,22 @@ TEST_F(LogReaderTest, NothingAfterCtrlZIsRead)
     ReadSecondLine();
     EXPECT_TRUE(AtEndOfLog());
     EXPECT_EQ(4u, FakeFiles.BytesRead);
+    // The Ctrl-Z is found wherever it lies in the 64 bytes a map takes at
+    // once, by every way of mapping, and a line without it reads on.
+    for (int mapper = 0; mapper < LogMapperCount(); ++mapper) {
+        UseLogMapper(mapper);
+        for (size_t at : { 0, 1, 62, 63, 64, 65, 127, 200 }) {
+            SCOPED_TRACE(testing::Message() << "Ctrl-Z at " << at << ", mapper " << mapper);
+            const std::string kept(at < 80 ? at : 80, 'A');  // a line keeps 80 bytes
+            OpenLog(std::string(at, 'A') + "\x1A" + std::string(100, 'B') + "\r\nC", { 0 });
+            EXPECT_EQ(at == 0 ? Lines {} : Lines { kept }, ReadAll());
+            OpenLog("C", { 0 });  // the Ctrl-Z behind it is no longer the log's
+            EXPECT_EQ(Lines { "C" }, ReadAll());
+            OpenLog(std::string(at, 'A') + "\r\nC", { 0 });
+            EXPECT_EQ((Lines { kept, "C" }), ReadAll());
+        }
+    }
+    UseLogMapper(-1);
 }
 
 // ---- Second lines ----
