@@ -17,6 +17,12 @@
 #include "console/cp437.h"
 #include "settings/search_settings.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define SESRV_SHUFFLED_LINES 1
+#define SESRV_SSSE3 __attribute__((target("ssse3")))
+#endif
+
 namespace {
 
 // The report is made of 128-byte blocks: a block is due when it is full and
@@ -85,7 +91,8 @@ int WriteGlyphs(const char* bytes, size_t count, size_t* written)
 }
 
 // Writes the first count bytes of the buffer and moves the rest to its start.
-void WriteFromBuffer(size_t count)
+// Out of line: the loops that fill the buffer call it seldom.
+[[gnu::noinline]] void WriteFromBuffer(size_t count)
 {
     size_t written = 0;
     assert((!Report.ToTerminal || count <= kBlockSize) && "a terminal gets one block at a time");
@@ -325,13 +332,39 @@ constexpr std::array<uint64_t, 100> MakeClockHours()
 
 constexpr std::array<uint64_t, 100> kClockHours = MakeClockHours();
 
+// The hour of the hhmm at from, whose hour is two digits.
+size_t Hour(const char* from)
+{
+    const uint32_t hour = LoadPair(from);
+    return (hour & 0xFF) * 10 + (hour >> 8) - '0' * 11;
+}
+
 // "[hh:mm a" of the hhmm at from, whose hour is two digits.
 uint64_t TimeWord(const char* from)
 {
-    const uint32_t hour = LoadPair(from);
-    const size_t   h = (hour & 0xFF) * 10 + (hour >> 8) - '0' * 11;
-    return kClockHours[h] | static_cast<uint64_t>(LoadPair(from + 2)) << 32;
+    return kClockHours[Hour(from)] | static_cast<uint64_t>(LoadPair(from + 2)) << 32;
 }
+
+// "mm/dd/yy[hh:mm a" at at, of the yymmdd and hhmm in columns 3-8 and 10-13
+// of a record's line (its first and its second alike), whose hour is two
+// digits. At least 18 bytes of the line must be readable.
+void PutDateTime(char* at, const char* line)
+{
+    StoreWord(at, DateWord(line + 2));
+    StoreWord(at + 8, TimeWord(line + 9));
+}
+
+#if SESRV_SHUFFLED_LINES
+// The same with one shuffle of the line's bytes, where the processor has it.
+SESRV_SSSE3 void PutDateTimeShuffled(char* at, const char* line)
+{
+    const __m128i columns = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 2));  // columns 3-18
+    const __m128i order = _mm_setr_epi8(2, 3, -1, 4, 5, -1, 0, 1, -1, -1, -1, -1, 9, 10, -1, -1);
+    const __m128i fixed = _mm_set_epi64x(static_cast<long long>(kClockHours[Hour(line + 9)]),
+                                         static_cast<long long>(Bytes8("\0\0/\0\0/\0\0")));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(_mm_shuffle_epi8(columns, order), fixed));
+}
+#endif
 
 // The four bytes at from are digits.
 bool AreDigits(uint32_t w)
@@ -352,26 +385,43 @@ constexpr std::array<char, 256> MakeKindLetters()
 
 constexpr std::array<char, 256> kKindLetters = MakeKindLetters();
 
-// The kind text as the lines are put together: a word of the report's
-// vocabulary is one letter, so it is that letter and a length of 0 or 1 in
-// registers, and goes back to Texts before the decoder or anything else may
-// look.
-struct KindLetter {
-    char    Letter;
-    uint8_t Length;
+// The texts a later record can repeat, as the lines are put together: the
+// kind text (a word of the report's vocabulary is one letter, so it is that
+// letter and a length of 0 or 1) and the ANSI flag of the last line put
+// together (0: Texts holds it already). They stay in registers and go back
+// to Texts before the decoder or anything else may look.
+struct RepeatedTexts {
+    char    KindLetter;
+    uint8_t KindLength;
+    char    Ansi;
 };
+
+RepeatedTexts TakeRepeatedTexts()
+{
+    return RepeatedTexts { Texts.KindText.Chars[0], Texts.KindText.Length, 0 };
+}
+
+void KeepRepeatedTexts(const RepeatedTexts& texts)
+{
+    Texts.KindText.Chars[0] = texts.KindLetter;
+    Texts.KindText.Length = texts.KindLength;
+    if (texts.Ansi != 0) {
+        std::memcpy(Texts.AnsiText.Chars, texts.Ansi == 'Y' ? "YES" : "NO ", 3);
+        Texts.AnsiText.Length = 3;
+    }
+}
 
 // The record line of the usual record, put together at at straight from its
 // lines, as DecodeRecord (report wording) and WriteReportLine make it, and
 // its length; 0 for any other record, which the decoder must take. Usual:
 // both lines long enough for every field but the name, both hours two
 // digits, and a kind text of one letter or none. Of the decoded texts only
-// those a later record can repeat are kept up to date: the kind text in
-// kind, the ANSI text in Texts.
+// those a later record can repeat are kept up to date, in repeated.
 //
 //   0        8         18  22       30         40 42 (one letter or none)
 //   mm/dd/yy[hh:mm am ] - mm/dd/yy[hh:mm pm ] K = 2400 <YES> NAME\r\n
-[[gnu::always_inline]] inline size_t PutUsualRecordLine(const SelectedLines& found, KindLetter& kind,
+template <void (*put_date_time)(char*, const char*)>
+[[gnu::always_inline]] inline size_t PutUsualRecordLine(const SelectedLines& found, RepeatedTexts& repeated,
                                                         char* at)
 {
     const char*  f = found.First.Bytes;
@@ -381,22 +431,18 @@ struct KindLetter {
     const char   own = kKindLetters[static_cast<uint8_t>(f[17])];
     const bool   yes = f[0] == 'Y';
     // The kind code carried over first, then the record's own.
-    const char    letter = own != 0 ? own : carried != 0 ? carried : kind.Letter;
-    const uint8_t length = (own | carried) != 0 ? uint8_t { 1 } : kind.Length;
+    const char    letter = own != 0 ? own : carried != 0 ? carried : repeated.KindLetter;
+    const uint8_t length = (own | carried) != 0 ? uint8_t { 1 } : repeated.KindLength;
     const bool    usual = (first_length >= 18) & (found.Second.Length >= 13) &
                        AreDigits(LoadPair(f + 9) | LoadPair(s + 9) << 16) & (yes | (f[0] == 'N')) &
                        (length <= 1);
     if (!usual) return 0;
-    kind = KindLetter { letter, length };
-    std::memcpy(Texts.AnsiText.Chars, yes ? "YES" : "NO ", 3);
-    Texts.AnsiText.Length = 3;
+    repeated = RepeatedTexts { letter, length, f[0] };
     // Stored in order, each store wider than its piece where the next one
     // writes over the rest.
-    StoreWord(at, DateWord(f + 2));
-    StoreWord(at + 8, TimeWord(f + 9));
+    put_date_time(at, f);
     StoreWord(at + 16, Bytes8("m ] -   "));
-    StoreWord(at + 22, DateWord(s + 2));
-    StoreWord(at + 30, TimeWord(s + 9));
+    put_date_time(at + 22, s);
     StoreWord(at + 38, Bytes8("m ] \0\0\0\0"));
     at[42] = letter;
     char* const tail = at + 42 + length;
@@ -415,51 +461,104 @@ struct KindLetter {
     return static_cast<size_t>(tail + 16 + name - at);
 }
 
+// The blocks from placed to full filled during record lines.
+void PlaceLineBlocks(size_t placed, size_t full)
+{
+    for (size_t block = placed / kBlockSize; block < full / kBlockSize; ++block)
+        Report.Places[block] = kPlaceWriteLine;
+}
+
+// The line of a record that is not the usual one, through the decoder.
+[[gnu::noinline]] void WriteDecodedLine(const SelectedLines& found)
+{
+    StopAtRecord(found);
+    DecodeSelectedRecord(TextVocabulary::Report);
+    WriteReportLine();
+}
+
 // Writes the lines of count selected records: the usual record in one pass,
 // any other through the decoder. Between calls out, the buffer's fill and
-// the kind text stay in registers.
-void WriteLines(const SelectedLines* found, size_t count)
+// the repeated texts stay in registers, and the places of the blocks that
+// fill wait for them.
+template <void (*put_date_time)(char*, const char*)>
+[[gnu::always_inline]] inline void WriteLines(const SelectedLines* found, size_t count)
 {
-    KindLetter   kind { Texts.KindText.Chars[0], Texts.KindText.Length };
-    char* const  buffer = Report.Buffer;
-    const size_t limit = Report.Limit;
-    size_t       used = Report.Used;
-    size_t       full = Report.Full;
+    RepeatedTexts repeated = TakeRepeatedTexts();
+    char* const   buffer = Report.Buffer;
+    const size_t  limit = Report.Limit;
+    size_t        used = Report.Used;
+    size_t        full = Report.Full;
+    size_t        placed = full;  // the blocks below have their places
     for (size_t i = 0; i < count; ++i) {
-        size_t length = PutUsualRecordLine(found[i], kind, buffer + used);
+        size_t length = PutUsualRecordLine<put_date_time>(found[i], repeated, buffer + used);
         if (length == 0) {
-            Texts.KindText.Chars[0] = kind.Letter;
-            Texts.KindText.Length = kind.Length;
+            KeepRepeatedTexts(repeated);
+            PlaceLineBlocks(placed, full);
             Report.Used = used;
             Report.Full = full;
-            StopAtRecord(found[i]);
-            DecodeSelectedRecord(TextVocabulary::Report);
-            WriteReportLine();
-            kind = KindLetter { Texts.KindText.Chars[0], Texts.KindText.Length };
+            WriteDecodedLine(found[i]);
+            repeated = TakeRepeatedTexts();
             used = Report.Used;
-            full = Report.Full;
+            placed = full = Report.Full;
             continue;
         }
         // A line fills one block at most, and one does so about every other
-        // line, in no order a branch could guess: so the block's place is
-        // noted whether or not it filled (a later line's overwrites it if
-        // not), and the full count moves on by arithmetic.
+        // line, in no order a branch could guess: so the full count moves on
+        // by arithmetic.
         used += length;
-        Report.Places[full / kBlockSize] = kPlaceWriteLine;
         full += static_cast<size_t>(used - full >= kBlockSize) * kBlockSize;
         Held.Count.store(full, std::memory_order_release);
         if (full == limit) {
+            PlaceLineBlocks(placed, full);
             Report.Used = used;
             Report.Full = full;
             WriteFromBuffer(full);
             used = Report.Used;
-            full = Report.Full;
+            placed = full = Report.Full;
         }
     }
-    Texts.KindText.Chars[0] = kind.Letter;
-    Texts.KindText.Length = kind.Length;
+    KeepRepeatedTexts(repeated);
+    PlaceLineBlocks(placed, full);
     Report.Used = used;
     Report.Full = full;
+}
+
+// Flattened, so that each way's pieces are put together inside the loop.
+__attribute__((flatten)) void WriteLinesInWords(const SelectedLines* found, size_t count)
+{
+    WriteLines<PutDateTime>(found, count);
+}
+
+#if SESRV_SHUFFLED_LINES
+SESRV_SSSE3 __attribute__((flatten)) void WriteLinesShuffled(const SelectedLines* found, size_t count)
+{
+    WriteLines<PutDateTimeShuffled>(found, count);
+}
+#endif
+
+// The ways this processor can put lines together, the baseline first and
+// the widest last.
+using LineWriter = void (*)(const SelectedLines*, size_t);
+LineWriter LineWriters[2] = {};
+int        LineWriterCount = 0;
+// Chosen once, the widest, unless a test has chosen.
+LineWriter WriteLinesOf = nullptr;
+
+void FindLineWriters()
+{
+    LineWriters[0] = WriteLinesInWords;
+    LineWriterCount = 1;
+#if SESRV_SHUFFLED_LINES
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("ssse3")) LineWriters[LineWriterCount++] = WriteLinesShuffled;
+#endif
+    WriteLinesOf = LineWriters[LineWriterCount - 1];
+}
+
+void WriteLinesOfRecords(const SelectedLines* found, size_t count)
+{
+    if (WriteLinesOf == nullptr) FindLineWriters();
+    WriteLinesOf(found, count);
 }
 
 }  // namespace
@@ -467,7 +566,7 @@ void WriteLines(const SelectedLines* found, size_t count)
 void WriteSelectedRecordLine()
 {
     const SelectedLines found { Found.First, Found.Second, Found.CarriedKind };
-    WriteLines(&found, 1);
+    WriteLinesOfRecords(&found, 1);
 }
 
 // The walk hands over the selected records of a block many at a time, so
@@ -476,7 +575,7 @@ void WriteSelectedRecordLines()
 {
     constexpr size_t kAtOnce = 128;
     SelectedLines    found[kAtOnce];
-    while (size_t count = ReadSelectedRecords(found, kAtOnce)) WriteLines(found, count);
+    while (size_t count = ReadSelectedRecords(found, kAtOnce)) WriteLinesOfRecords(found, count);
 }
 
 void WriteFullReportBlocks()
@@ -506,4 +605,16 @@ void ResetReport()
     Report.Used = Report.Full = 0;
     Report.Written = 0;
     Report.Limit = kBatchSize;
+}
+
+int ReportLineWriterCount()
+{
+    if (WriteLinesOf == nullptr) FindLineWriters();
+    return LineWriterCount;
+}
+
+void UseReportLineWriter(int which)
+{
+    if (WriteLinesOf == nullptr) FindLineWriters();
+    WriteLinesOf = LineWriters[which >= 0 && which < LineWriterCount ? which : LineWriterCount - 1];
 }

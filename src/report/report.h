@@ -18,3 +18,10 @@ void WriteFullReportBlocks();
 void CloseReport();
 /// Forgets the open report (tests, fuzzing).
 void ResetReport();
+/// How many ways of putting record lines together this processor has: 0 is
+/// with the instructions every x86-64 processor has, the last with the
+/// widest it has.
+int ReportLineWriterCount();
+/// Puts record lines together the way which (below ReportLineWriterCount;
+/// any other: the widest). The widest is taken unless a test chooses.
+void UseReportLineWriter(int which);

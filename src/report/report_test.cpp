@@ -205,8 +205,10 @@ TEST_F(ReportTest, RecordLinesFromKeptLinesEqualDecodedRecordLines)
     // The walk leaves other bytes of the log past a kept line's end; none of
     // them may show.
     const std::string kGhost = "Y 880399 9999 99 + GHOST OF A RECORD LINE BEFORE IT";
-    std::string       decoded, direct;
-    for (int way = 0; way < 2; ++way) {
+    // Way 0 decodes each record; the others put its line together straight
+    // from its lines, each way this processor has.
+    std::vector<std::string> disks;
+    for (int way = 0; way <= ReportLineWriterCount(); ++way) {
         ResetActivityLog();
         ResetReport();
         StartReport();
@@ -223,15 +225,17 @@ TEST_F(ReportTest, RecordLinesFromKeptLinesEqualDecodedRecordLines)
                 DecodeSelectedRecord(TextVocabulary::Report);
                 WriteReportLine();
             } else {
+                UseReportLineWriter(way - 1);
                 WriteSelectedRecordLine();
             }
         }
         CloseReport();
-        (way == 0 ? decoded : direct) = Disk();
+        disks.push_back(Disk());
     }
-    EXPECT_EQ(decoded, direct);
+    UseReportLineWriter(-1);
+    for (size_t way = 1; way < disks.size(); ++way) EXPECT_EQ(disks[0], disks[way]) << "way " << way;
     EXPECT_NE(std::string::npos,
-              decoded.find("03/10/88[11:59 pm ] - 03/11/88[12:01 am ] I = 1200 <NO > ODD CODE"));
+              disks[0].find("03/10/88[11:59 pm ] - 03/11/88[12:01 am ] I = 1200 <NO > ODD CODE"));
 }
 
 // ---- The 128-byte buffer ----
