@@ -32,8 +32,9 @@ namespace {
 // disk; a pipe or a device gets each block as soon as it is full, since
 // someone may be waiting for it there.
 constexpr size_t kBlockSize = 128;
-constexpr size_t kBatchBlocks = 512;
-constexpr size_t kBatchSize = kBlockSize * kBatchBlocks;  // 64 KiB per write
+constexpr size_t kBatchBlocks = kReportBatchBytes / kBlockSize;
+static_assert(kBatchBlocks > 0 && kReportBatchBytes % kBlockSize == 0, "a batch is a whole number of blocks");
+constexpr size_t kBatchSize = kBlockSize * kBatchBlocks;
 // A record line is put together in the buffer behind what it holds; the room
 // behind the batch takes the longest line with every piece copied at its full
 // capacity.

@@ -1,6 +1,11 @@
 // Report file: the console notice, the header, one line per record, the 128-byte buffer.
 #pragma once
 
+#include <cstddef>
+
+/// Bytes of full blocks handed over in one write on a regular file.
+constexpr size_t kReportBatchBytes = 64 * 1024;
+
 /// Notice on the console, report file created, header written.
 void StartReport();
 /// Writes the current record's report line.
