@@ -34,7 +34,7 @@ namespace {
 
 constexpr int    kLogHandle = 3;
 constexpr int    kReportHandle = 4;
-constexpr size_t kMostReport = 1 << 20;
+constexpr size_t kMostReport = 4 * kReportBatchBytes;  // room for a report of a few batches
 
 // The disk takes bytes up to Capacity. A write that reaches past it puts what
 // fits and then fails as the Unix calls leave it after their retry: with
@@ -470,8 +470,9 @@ protected:
     {
         std::vector<size_t> capacities;
         for (size_t edge = 0; edge <= size + 128; edge += 128) {
-            size_t in_batch = edge / 128 % 512;
-            bool   near_batch_edge = in_batch <= 3 || in_batch >= 509;
+            constexpr size_t kBatchBlocks = kReportBatchBytes / 128;
+            size_t           in_batch = edge / 128 % kBatchBlocks;
+            bool             near_batch_edge = in_batch <= 3 || in_batch >= kBatchBlocks - 3;
             if (!near_batch_edge && random() % every_other != 0) continue;
             for (size_t d = 0; d <= 2; ++d) {
                 capacities.push_back(edge + d);
@@ -520,11 +521,11 @@ TEST_F(ReportBlocksTest, SmallReportsLeaveWhatThe128ByteWriterLeaves)
 TEST_F(ReportBlocksTest, ReportsOfManyBatchesLeaveWhatThe128ByteWriterLeaves)
 {
     std::mt19937 random(1990);
-    LogText = RandomLog(random, 2200);
+    LogText = RandomLog(random, 2 * kReportBatchBytes / 60);  // lines of about 70 bytes
     Chunks = { 65536, 3000, 17 };
     Settle({ "sesrv", "-F", "**/**/**", "-T", "**/**/**", "[R.TXT]" });
     size_t size = ReportSize();
-    ASSERT_GT(size, 2 * 65536u);
+    ASSERT_GT(size, 2 * kReportBatchBytes);
     CheckCases(DiskCases(random, size, 12, 20));
 }
 

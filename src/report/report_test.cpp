@@ -88,6 +88,10 @@ void WriteRecord(const char* first, const char* second)
 const char kJohnFirst[] = "Y 880307 2105 24 - JOHN SMITH";
 const char kJohnSecond[] = "  880307 2140";
 const char kJohnLine[] = "03/07/88[ 9:05 pm ] - 03/07/88[ 9:40 pm ] V = 2400 <YES> JOHN SMITH";
+// John's lines under the 140-byte header: each 69 bytes with its CR LF, and
+// the one during which the first batch of a regular file fills.
+constexpr size_t kJohnLineBytes = sizeof kJohnLine - 1 + 2;
+constexpr size_t kLineThatFillsTheBatch = (kReportBatchBytes - 140 + kJohnLineBytes - 1) / kJohnLineBytes;
 
 class ReportTest : public testing::Test {
 protected:
@@ -275,24 +279,32 @@ TEST_F(ReportTest, DataReachTheDiskInBlocksOf128AndTheRestAtTheClose)
     }
 }
 
-TEST_F(ReportTest, FullBlocksAreWrittenInBatchesOf64KiBAndTheRestAtTheClose)
+TEST_F(ReportTest, FullBlocksAreWrittenInBatchesAndTheRestAtTheClose)
 {
-    // 140 + 1000 lines of 69 bytes: 69140 bytes, 540 blocks; the 512th fills
-    // during line 948, and the full blocks still held go out before the end.
+    // The batch goes out whole during the line that fills it; 52 lines more
+    // leave full blocks held, which go out before the end, and a shorter
+    // block for the close.
+    constexpr size_t kLines = kLineThatFillsTheBatch + 52;
+    constexpr size_t kSize = 140 + kLines * kJohnLineBytes;
+    constexpr size_t kFull = kSize / 128 * 128;
+    static_assert(kFull > kReportBatchBytes && kSize > kFull,
+                  "blocks held after the batch, and a shorter one");
     StartReport();
     std::vector<size_t> disk_after;
-    for (int i = 1; i <= 1000; ++i) {
+    for (size_t i = 1; i <= kLines; ++i) {
         WriteRecord(kJohnFirst, kJohnSecond);
-        if (i == 947 || i == 948) disk_after.push_back(Disk().size());
+        if (i == kLineThatFillsTheBatch - 1 || i == kLineThatFillsTheBatch)
+            disk_after.push_back(Disk().size());
     }
     WriteFullReportBlocks();
     disk_after.push_back(Disk().size());
     CloseReport();
     disk_after.push_back(Disk().size());
-    EXPECT_EQ((std::vector<size_t> { 0, 65536, 69120, 69140 }), disk_after);
-    EXPECT_EQ((std::vector<size_t> { 65536, 3584, 20 }), FakeFiles.WriteCounts);
+    EXPECT_EQ((std::vector<size_t> { 0, kReportBatchBytes, kFull, kSize }), disk_after);
+    EXPECT_EQ((std::vector<size_t> { kReportBatchBytes, kFull - kReportBatchBytes, kSize - kFull }),
+              FakeFiles.WriteCounts);
     std::string lines;
-    for (int i = 0; i < 1000; ++i) lines += std::string(kJohnLine) + "\r\n";
+    for (size_t i = 0; i < kLines; ++i) lines += std::string(kJohnLine) + "\r\n";
     EXPECT_EQ(Header("03/01/88", "04/01/88", "*") + lines, Disk());
 }
 
@@ -546,9 +558,9 @@ TEST_F(ReportDeathTest, BreakThatStopsABatchKeepsTheBlocksBeforeItsLast)
         {
             ReportOnStderr();
             StartReport();
-            for (int i = 0; i < 1000; ++i) WriteRecord(kJohnFirst, kJohnSecond);
+            for (size_t i = 0; i < kLineThatFillsTheBatch; ++i) WriteRecord(kJohnFirst, kJohnSecond);
         },
-        testing::ExitedWithCode(255), "^disk holds 65408\n$");
+        testing::ExitedWithCode(255), "^disk holds " + std::to_string(kReportBatchBytes - 128) + "\n$");
 }
 
 TEST_F(ReportDeathTest, FailedCreateEndsTheRunWithItsNumber)
