@@ -273,11 +273,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(FakeFiles.Closed.size() == 2, "the log or the report left open");
     // Whole 128-byte blocks, many at a time on a regular file and one at a
     // time elsewhere; only the last write ends in a shorter block.
-    const size_t most = FakeFiles.NotRegular ? 128 : 64 * 1024;
+    const size_t most = FakeFiles.NotRegular ? 128 : kReportBatchBytes;
     for (size_t i = 0; i < FakeFiles.WriteCounts.size(); ++i) {
         size_t count = FakeFiles.WriteCounts[i];
         Require(count > 0 && count <= most,
-                "a report write is 1 to 64 KiB, or to 128 bytes off a regular file");
+                "a report write is 1 byte to a batch, or to 128 bytes off a regular file");
         Require(count % 128 == 0 || i + 1 == FakeFiles.WriteCounts.size(),
                 "a write after the last, shorter block");
     }
