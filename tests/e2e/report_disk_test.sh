@@ -7,6 +7,12 @@
 source "$(dirname "$0")/lib.sh"
 source "$HERE/exact_lib.sh"
 
+# The bytes of full blocks the program hands over in one write on a regular
+# file: this must follow kReportBatchBytes in src/report/report.h.
+batch=$((64 * 1024))
+# make_log's records take about 75 bytes each in the report.
+line_bytes=75
+
 # A log of N records of March 1988, the names of differing lengths.
 make_log() {
     mawk -v n="$1" 'BEGIN {
@@ -45,20 +51,24 @@ expect_cut() {
     fi
 }
 
-# 3000 records: a report of three batches of 64 KiB and a bit.
+# A report of three batches and a bit.
 with_log ""
-make_log 3000 > "$WORK/run/ACTIVITY.LOG"
+make_log $((batch * 31 / 10 / line_bytes)) > "$WORK/run/ACTIVITY.LOG"
 run_exact '[R.TXT]'
 expect_eq "whole report: status" 0 "$STATUS"
 cp "$WORK/run/R.TXT" "$WORK/full.txt"
 size=$(stat -c %s "$WORK/full.txt")
-[ "$size" -gt $((3 * 65536)) ] && [ $((size % 128)) -ne 0 ] || fail "the report is not of three batches and a bit: $size bytes"
+[ "$size" -gt $((3 * batch)) ] && [ $((size % 128)) -ne 0 ] || fail "the report is not of three batches and a bit: $size bytes"
 
 # ---- A file-size limit ----
 
-# On and beside the edges of blocks and batches, and anywhere.
+# On and beside the edges of blocks and batches, and anywhere: the edges of
+# the first three batches and of the first block after the first batch.
 limits=(0 1 127 128 129 139 140 255 256 4096 65535 65536 65537 65663 65664 65665 131071 131072 131073
-        100000 196607 196608 196609 $((size / 128 * 128 - 1)) $((size / 128 * 128)) $((size - 1)) "$size" $((size + 1)))
+        100000 196607 196608 196609 $((batch - 1)) "$batch" $((batch + 1)) $((batch + 127)) $((batch + 128))
+        $((batch + 129)) $((2 * batch - 1)) $((2 * batch)) $((2 * batch + 1)) $((5 * batch / 2 + 77))
+        $((3 * batch - 1)) $((3 * batch)) $((3 * batch + 1))
+        $((size / 128 * 128 - 1)) $((size / 128 * 128)) $((size - 1)) "$size" $((size + 1)))
 for limit in "${limits[@]}"; do
     # The limit holds for every file the run writes: standard output goes
     # through a pipe, out of its reach.
@@ -87,7 +97,7 @@ if mount -t tmpfs -o size=20k sesrv-test "$WORK/small" 2>/dev/null; then
     trap 'umount "$WORK/small" 2>/dev/null; tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
     run_exact '[../small/R.TXT]'
     kept=$(stat -c %s "$WORK/small/R.TXT")
-    [ $((kept % 4096)) -eq 0 ] && [ "$kept" -gt 0 ] && [ "$kept" -lt 65536 ] ||
+    [ $((kept % 4096)) -eq 0 ] && [ "$kept" -gt 0 ] && [ "$kept" -lt "$batch" ] ||
         fail "small file system: $kept bytes kept"
     expect_cut "small file system" "$kept" ../small/R.TXT "$WORK/small/R.TXT"
     umount "$WORK/small"
@@ -151,9 +161,12 @@ wait "$READER"
 expect_bytes "pipe as report, at the end" "$WORK/part.txt" "$WORK/piped.txt"
 
 # Ctrl-Break while the walk waits: acted on at the end of the log, before the
-# close, so the last, shorter block is not written.
-for records in 40 1200; do
+# close, so the last, shorter block is not written. 40 records leave every
+# full block held; the others a batch written and the blocks after it held.
+over_a_batch=$((batch * 3 / 2 / line_bytes))
+for records in 40 "$over_a_batch"; do
     start_on_pipe_log "$records" '[R.TXT]'
+    [ "$records" -eq 40 ] || [ "$DUE" -gt "$batch" ] || fail "$records records: not more than a batch"
     kill -INT "$PID"
     sleep 0.2
     exec 7>&-
@@ -166,7 +179,7 @@ done
 
 # A signal that ends the run while the walk waits: the full blocks are there.
 for signal in TERM HUP; do
-    for records in 40 1200; do
+    for records in 40 "$over_a_batch"; do
         start_on_pipe_log "$records" '[R.TXT]'
         kill -"$signal" "$PID"
         wait "$PID" 2>/dev/null   # no word from the shell on how it ended
