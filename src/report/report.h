@@ -4,7 +4,7 @@
 #include <cstddef>
 
 /// Bytes of full blocks handed over in one write on a regular file.
-constexpr size_t kReportBatchBytes = 64 * 1024;
+constexpr size_t kReportBatchBytes = 256 * 1024;
 
 /// Notice on the console, report file created, header written.
 void StartReport();

@@ -9,7 +9,7 @@ source "$HERE/exact_lib.sh"
 
 # The bytes of full blocks the program hands over in one write on a regular
 # file: this must follow kReportBatchBytes in src/report/report.h.
-batch=$((64 * 1024))
+batch=$((256 * 1024))
 # make_log's records take about 75 bytes each in the report.
 line_bytes=75
 
