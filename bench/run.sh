@@ -7,9 +7,10 @@
 # Three runs: every record, one user, one month; each is the best of three,
 # and the two quick ones, with `wc -l`, the best of seven rounds taken in turn.
 # Each is set beside `wc -l` on the log (the reading floor), beside copying
-# its report in 64 KiB writes (the floor of writing it at all; for every
-# record), beside copying it in 128-byte writes (what one write per report
-# block would cost) and beside bench/report.awk under mawk, whose reports must
+# its report in 64 KiB writes (the floor the every-record run is held to),
+# in 256 KiB writes (the size of the report's own batches) and in 128-byte
+# writes (what one write per report block would cost), and beside
+# bench/report.awk under mawk, whose reports must
 # equal sesrv's byte for byte. Then the peak resident memory of sesrv on a 1 MiB log
 # and on the big one. Figures are printed, never judged: the exit status only
 # says whether the runs worked and the reports agreed.
@@ -101,6 +102,10 @@ copy_report_64k() {  # a copy of ALL.KEEP in 64 KiB writes
     "$copy_blocks" 65536 ALL.KEEP ALL.COPY
 }
 
+copy_report_256k() {  # in 256 KiB writes, the report's own batches
+    "$copy_blocks" 262144 ALL.KEEP ALL.COPY
+}
+
 # The small reports first: the big ones leave much to write back behind them.
 best_of user_awk_us mawk_report USER.AWK -v user="$user"
 mv USER.AWK USER.KEEP
@@ -130,19 +135,21 @@ done
 tries=$tries_before
 rm -f ./*.RPT ./*.KEEP
 
-# Every record: sesrv and the 64 KiB copy of its report take turns, so that
-# both meet the same state of the disk's write-back. The 128-byte copy comes
+# Every record: sesrv and the 64 KiB and 256 KiB copies of its report take
+# turns, so that all meet the same state of the disk's write-back. The 128-byte copy comes
 # after them: the run after it, when its file had just gone, took up to
 # twice as long (on a file system that discards freed blocks at once).
 "$sesrv" -F '**/**/**' -T '**/**/**' '[ALL.RPT]' > /dev/null
 mv ALL.RPT ALL.KEEP
-all_us= copy_us= copy64k_us=
+all_us= copy_us= copy64k_us= copy256k_us=
 for ((round = 0; round < tries; round++)); do
     tries_before=$tries tries=1
     best_of round_us "$sesrv" -F '**/**/**' -T '**/**/**' '[ALL.RPT]'
     keep_best all_us "$round_us"
     best_of round_us copy_report_64k
     keep_best copy64k_us "$round_us"
+    best_of round_us copy_report_256k
+    keep_best copy256k_us "$round_us"
     tries=$tries_before
 done
 best_of copy_us copy_report
@@ -185,6 +192,7 @@ row() {  # RUN PROGRAM US [FLOOR_US [MAWK_US]]
 }
 row "every record" "wc -l" "$wc_us" "" "$all_awk_us"
 row "" copy64k "$copy64k_us" "" "$all_awk_us"
+row "" copy256k "$copy256k_us" "$copy64k_us" "$all_awk_us"
 row "" copy128 "$copy_us" "$copy64k_us" "$all_awk_us"
 row "" sesrv "$all_us" "$copy64k_us" "$all_awk_us"
 row "" mawk "$all_awk_us" "$copy64k_us"
@@ -193,7 +201,7 @@ row "" mawk "$user_awk_us" "$wc_us"
 row "one month" sesrv "$month_us" "$wc_us" "$month_awk_us"
 row "" mawk "$month_awk_us" "$wc_us"
 echo
-echo "floors: wc -l on the log for one user and one month, copy64k (the report copied in 64 KiB writes) for every record; copy128 copies it in 128-byte writes"
+echo "floors: wc -l on the log for one user and one month, copy64k (the report copied in 64 KiB writes) for every record; copy256k copies it in 256 KiB writes (the report's own batches), copy128 in 128-byte writes"
 echo "reports: every record $records lines ($report_bytes bytes), one user ($user) $user_records, one month ($month_from-$month_to) $month_records; each equal to mawk's"
 echo "peak RSS of sesrv (every record): $(mib "$rss_small") MiB on a 1 MiB log, $(mib "$rss_big") MiB on the $size log"
 echo
@@ -206,4 +214,5 @@ echo "  one user:     ${user_floor}x wc -l (<= 2: $(verdict "$user_floor" "<=" 2
 echo "  one month:    ${month_floor}x wc -l (<= 2: $(verdict "$month_floor" "<=" 2)), ${month_speed}x faster than mawk (>= 5: $(verdict "$month_speed" ">=" 5))"
 rss_most=$(( rss_small > rss_big ? rss_small : rss_big ))
 echo "  peak RSS:     $(mib "$rss_small") and $(mib "$rss_big") MiB (< 4: $(verdict "$(mib "$rss_most")" "<=" 3.999))"
+echo "  beside the report's own batch size: sesrv takes $(ratio "$all_us" "$copy256k_us")x copy256k (for reading only; no target)"
 echo "  one write per 128-byte block: copy128 takes $(ratio "$copy_us" "$copy64k_us")x copy64k; mawk / copy128 = $(ratio "$all_awk_us" "$copy_us")x"
