@@ -14,6 +14,7 @@
 #endif
 
 #include "common/files.h"
+#include "common/processor_ways.h"
 
 namespace {
 
@@ -160,32 +161,27 @@ SESRV_AVX512 __attribute__((flatten)) void MapWordsAvx512(LogBlock& block) { Map
 
 __attribute__((flatten)) void MapWordsBase(LogBlock& block) { MapWords<MasksOf>(block); }
 
-// The mappers this processor can run, the baseline first and the widest last.
-using Mapper = void (*)(LogBlock&);
-Mapper Mappers[3] = {};
-int    MapperCount = 0;
-// Chosen once, the widest, unless a test has chosen.
-Mapper MapBlockWords = nullptr;
+ProcessorWays<void (*)(LogBlock&), 3> Mappers;
 
+// Found once, at the first block or test that asks.
 void FindMappers()
 {
-    Mappers[0] = MapWordsBase;
-    MapperCount = 1;
+    if (Mappers.Chosen != nullptr) return;
+    AddWay(Mappers, MapWordsBase);
 #if SESRV_AVX2_MAPS
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt")) {
-        Mappers[MapperCount++] = MapWordsAvx2;
+        AddWay(Mappers, MapWordsAvx2);
         if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
-            Mappers[MapperCount++] = MapWordsAvx512;
+            AddWay(Mappers, MapWordsAvx512);
     }
 #endif
-    MapBlockWords = Mappers[MapperCount - 1];
 }
 
 // Maps the block up to End, which a Ctrl-Z cuts short; nothing past End is marked.
 void MapBlock(LogBlock& block)
 {
-    MapBlockWords(block);
+    Mappers.Chosen(block);
     size_t last = block.End / 64;
     if (size_t tail = block.End % 64; tail != 0) block.CrMap[last++] &= (uint64_t { 1 } << tail) - 1;
     block.CrMap[last] = block.CrMap[last + 1] = 0;
@@ -206,7 +202,7 @@ BlockReader Reader;
 
 void StartLogBlocks(int handle)
 {
-    if (MapBlockWords == nullptr) FindMappers();
+    FindMappers();
     Reader = BlockReader {};
     Reader.Handle = handle;  // nothing comes before the log: Before stays zero
 }
@@ -243,12 +239,12 @@ const LogBlock& NextLogBlock()
 
 int BlockMapperCount()
 {
-    if (MapBlockWords == nullptr) FindMappers();
-    return MapperCount;
+    FindMappers();
+    return Mappers.Count;
 }
 
 void UseBlockMapper(int which)
 {
-    if (MapBlockWords == nullptr) FindMappers();
-    MapBlockWords = Mappers[which >= 0 && which < MapperCount ? which : MapperCount - 1];
+    FindMappers();
+    ChooseWay(Mappers, which);
 }

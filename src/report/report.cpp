@@ -12,6 +12,7 @@
 #include "activitylog/activity_log.h"
 #include "activitylog/record_lines.h"
 #include "common/files.h"
+#include "common/processor_ways.h"
 #include "common/run_end.h"
 #include "console/console.h"
 #include "console/cp437.h"
@@ -537,29 +538,23 @@ SESRV_SSSE3 __attribute__((flatten)) void WriteLinesShuffled(const SelectedLines
 }
 #endif
 
-// The ways this processor can put lines together, the baseline first and
-// the widest last.
-using LineWriter = void (*)(const SelectedLines*, size_t);
-LineWriter LineWriters[2] = {};
-int        LineWriterCount = 0;
-// Chosen once, the widest, unless a test has chosen.
-LineWriter WriteLinesOf = nullptr;
+ProcessorWays<void (*)(const SelectedLines*, size_t), 2> LineWriters;
 
+// Found once, at the first line or test that asks.
 void FindLineWriters()
 {
-    LineWriters[0] = WriteLinesInWords;
-    LineWriterCount = 1;
+    if (LineWriters.Chosen != nullptr) return;
+    AddWay(LineWriters, WriteLinesInWords);
 #if SESRV_SHUFFLED_LINES
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("ssse3")) LineWriters[LineWriterCount++] = WriteLinesShuffled;
+    if (__builtin_cpu_supports("ssse3")) AddWay(LineWriters, WriteLinesShuffled);
 #endif
-    WriteLinesOf = LineWriters[LineWriterCount - 1];
 }
 
 void WriteLinesOfRecords(const SelectedLines* found, size_t count)
 {
-    if (WriteLinesOf == nullptr) FindLineWriters();
-    WriteLinesOf(found, count);
+    FindLineWriters();
+    LineWriters.Chosen(found, count);
 }
 
 }  // namespace
@@ -610,12 +605,12 @@ void ResetReport()
 
 int ReportLineWriterCount()
 {
-    if (WriteLinesOf == nullptr) FindLineWriters();
-    return LineWriterCount;
+    FindLineWriters();
+    return LineWriters.Count;
 }
 
 void UseReportLineWriter(int which)
 {
-    if (WriteLinesOf == nullptr) FindLineWriters();
-    WriteLinesOf = LineWriters[which >= 0 && which < LineWriterCount ? which : LineWriterCount - 1];
+    FindLineWriters();
+    ChooseWay(LineWriters, which);
 }
