@@ -33,9 +33,10 @@ namespace {
 // disk; a pipe or a device gets each block as soon as it is full, since
 // someone may be waiting for it there.
 constexpr size_t kBlockSize = 128;
-constexpr size_t kBatchBlocks = kReportBatchBytes / kBlockSize;
-static_assert(kBatchBlocks > 0 && kReportBatchBytes % kBlockSize == 0, "a batch is a whole number of blocks");
-constexpr size_t kBatchSize = kBlockSize * kBatchBlocks;
+constexpr size_t kBatchSize = kReportBatchBytes;
+static_assert(kBatchSize >= kBlockSize && kBatchSize % kBlockSize == 0,
+              "a batch is a whole number of blocks");
+constexpr size_t kBatchBlocks = kBatchSize / kBlockSize;
 // A record line is put together in the buffer behind what it holds; the room
 // behind the batch takes the longest line with every piece copied at its full
 // capacity.
