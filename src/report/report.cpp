@@ -602,6 +602,9 @@ void ResetReport()
     Report.Used = Report.Full = 0;
     Report.Written = 0;
     Report.Limit = kBatchSize;
+    // As a fresh run has them: a block whose place was never noted must not
+    // pass for one that was.
+    for (ErrorPlace& place : Report.Places) place = ErrorPlace {};
 }
 
 int ReportLineWriterCount()

@@ -360,6 +360,9 @@ std::string RandomLog(std::mt19937& random, size_t records)
     for (size_t i = 0; i < records; ++i) {
         std::string day = "8803" + TwoDigits(1 + random() % 31);
         std::string hhmm = TwoDigits(random() % 24) + TwoDigits(random() % 60);
+        // Now and then an hour of one digit: a record whose line the decoder
+        // puts together, between those put together straight from the log.
+        if (random() % 12 == 0) hhmm[0] = ' ';
         log += std::string(random() % 2 ? "Y " : "N ") + day + " " + hhmm + " " + kSpeeds[random() % 6] +
                " " + kKinds[random() % 4] + " " + kNames[random() % 6] + "\r\n";
         log += "  " + day + " " + TwoDigits(random() % 24) + TwoDigits(random() % 60) + "\r\n";
