@@ -7,16 +7,14 @@
 
 #include "common/run_end.h"
 #include "device.h"
+#include "plain_stream.h"
 
-ConsoleState Console;
-Cell         Screen[kScreenRows][kScreenColumns];
-ScreenMarks  Marks;
+ConsoleState          Console;
+Cell                  Screen[kScreenRows][kScreenColumns];
+ScreenMarks           Marks;
+volatile sig_atomic_t BreakRequested = 0;
 
 namespace {
-
-int  PendingScan = -1;  // scan code owed by the last key without a character
-bool PageOwed = false;  // plain stream: the screen changed since its last page
-int  PagesSent = 0;
 
 Cell& CursorCell() { return Screen[Console.CursorY - 1][Console.CursorX - 1]; }
 
@@ -31,7 +29,7 @@ void ScrollWindowUp()
     bool on_device = DeviceShowsCells() && FullWidthWindow();
     if (on_device) FlushScreen();  // the device must match before it moves
     for (int y = c.WindowTop; y <= c.WindowBottom; ++y) Marks.RowChanged[y - 1] = true;
-    PageOwed = true;
+    Console.PageOwed = true;
     for (int y = c.WindowTop; y < c.WindowBottom; ++y)
         for (int x = c.WindowLeft; x <= c.WindowRight; ++x) {
             Screen[y - 1][x - 1] = Screen[y][x - 1];
@@ -71,7 +69,7 @@ void WriteByte(uint8_t c, bool as_glyph)
         CursorCell() = Cell { c, Console.Colours };
         Marks.Drawn[Console.CursorY - 1][Console.CursorX - 1] = true;
         Marks.RowChanged[Console.CursorY - 1] = true;
-        PageOwed = true;
+        Console.PageOwed = true;
         // A full screen goes to a plain stream as pages, not byte by byte.
         if (!DeviceShowsCells() && !Marks.FullScreen) SendStreamByte(c);
         if (++Console.CursorX > Console.WindowRight) {
@@ -90,7 +88,7 @@ void ActOnBreak()
     // Whatever was written before the break reaches the disk before it ends the run.
     RunBeforeEnd();
     DiscardPendingKeys();
-    PendingScan = -1;
+    Console.PendingScan = -1;
     WriteByte('^', false);
     WriteByte('C', false);
     WriteByte(13, false);
@@ -124,11 +122,11 @@ namespace {
 // what no page has shown yet (a search that found no card).
 void SendOwedPage()
 {
-    if (DeviceShowsCells() || !Marks.FullScreen || !PageOwed) return;
-    PageOwed = false;
+    if (DeviceShowsCells() || !Marks.FullScreen || !Console.PageOwed) return;
+    Console.PageOwed = false;
     // The whole screen as 25 lines of text, trailing blanks cut; an empty
     // line before every page but the first.
-    if (PagesSent++ > 0) SendStreamByte('\n');
+    if (Console.PagesSent++ > 0) SendStreamByte('\n');
     for (const auto& row : Screen) {
         int end = kScreenColumns;
         while (end > 0 && row[end - 1].Char == ' ') --end;
@@ -155,10 +153,8 @@ void ResetConsole()
     for (auto& row : Screen)
         for (Cell& cell : row) cell = Cell {};
     Marks = ScreenMarks {};
-    PendingScan = -1;
-    PageOwed = false;
-    PagesSent = 0;
     BreakRequested = 0;
+    ResetPlainStream();
     ResetDevice();
 }
 
@@ -242,15 +238,11 @@ void ClearWindow()
         }
     }
     if (c.WindowTop == 1 && c.WindowBottom == kScreenRows && FullWidthWindow()) Marks.FullScreen = true;
-    PageOwed = true;
+    Console.PageOwed = true;
     Console.CursorX = c.WindowLeft;
     Console.CursorY = c.WindowTop;
     if (!Console.DirectWrites && DeviceShowsCells()) FlushScreen();
 }
-
-int WhereX() { return Console.CursorX - Console.WindowLeft + 1; }
-
-int WhereY() { return Console.CursorY - Console.WindowTop + 1; }
 
 // ---- Colours ----
 
@@ -284,13 +276,13 @@ int WaitKey()
     ActOnBreak();
     // A page of text read by a program or a person later: nobody to wait for.
     if (!DeviceShowsCells() && Marks.FullScreen) {
-        PageOwed = true;
+        Console.PageOwed = true;
         SendOwedPage();
         return 13;
     }
-    if (PendingScan >= 0) {
-        int scan = PendingScan;
-        PendingScan = -1;
+    if (Console.PendingScan >= 0) {
+        int scan = Console.PendingScan;
+        Console.PendingScan = -1;
         return scan;
     }
     Key key = ReadKey();
@@ -299,6 +291,6 @@ int WaitKey()
         ActOnBreak();
     }
     if (key.NoKeyboard) return 'Q';
-    if (key.Code == 0) PendingScan = key.Scan;
+    if (key.Code == 0) Console.PendingScan = key.Scan;
     return key.Code;
 }

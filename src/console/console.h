@@ -29,6 +29,9 @@ struct ConsoleState {
     int         CursorX = 1, CursorY = 1;  // screen position of the cursor
     CellColours Colours;                   // colours of the next character written
     bool        DirectWrites = true;       // false: each character goes out as written
+    int         PendingScan = -1;          // scan code owed by the last key without a character
+    bool        PageOwed = false;          // plain stream: the screen changed since its last page
+    int         PagesSent = 0;             // plain stream: pages of the full screen sent
 };
 
 /// What display memory holds that the device may not show yet. Only the
@@ -94,9 +97,6 @@ void NormalColours();
 
 /// Brings the device up to date with display memory.
 void FlushScreen();
-/// Window-relative cursor column and row.
-int WhereX();
-int WhereY();
 
 /// Writes each byte as its glyph: control codes are shown, never acted on.
 /// Text that came from outside (the log) goes out this way.

@@ -1,9 +1,9 @@
-// Tests of the console model: windows, cursor, wrap, scroll, control codes, colours.
+// Tests of the console model: windows, cursor, wrap, scroll, control codes,
+// colours, and the plain stream, on either platform's device faked.
 #include "console.h"
 
 #include <gtest/gtest.h>
 #include <string>
-#include "platform/unix/terminal.h"
 #include "fakes/fake_terminal.h"
 
 namespace {
@@ -64,8 +64,6 @@ TEST_F(ConsoleTest, MoveCursorIsWindowRelativeAndIgnoresCellsOutside)
     MoveCursor(0, 1);
     EXPECT_EQ(8, Console.CursorX);
     EXPECT_EQ(11, Console.CursorY);
-    EXPECT_EQ(6, WhereX());
-    EXPECT_EQ(2, WhereY());
 }
 
 TEST_F(ConsoleTest, TextWrapsAtTheWindowEdgeAndScrollsOnlyTheWindow)
@@ -109,12 +107,35 @@ TEST_F(ConsoleTest, GlyphWritesShowControlCodesInsteadOfActingOnThem)
     PutGlyphs("\x1b[2J\a\b\n\r", 8);
     EXPECT_EQ(9, Console.CursorX);
     EXPECT_EQ(1, Console.CursorY);
-    EXPECT_EQ(27, Screen[0][0].Char);
+    EXPECT_EQ("\x1b[2J\a\b\n\r", Row(1, 1, 8));
     FlushScreen();
-    EXPECT_EQ(std::string::npos, Sent.find("\x1b[2J"));
     EXPECT_EQ(std::string::npos, Sent.find('\a'));
-    EXPECT_NE(std::string::npos,
-              Sent.find("\xe2\x86\x90[2J\xe2\x80\xa2\xe2\x97\x98\xe2\x97\x99\xe2\x99\xaa"));
+}
+
+// The row a window scrolls in is blank in the colours in force at the scroll,
+// not the ones it was written in nor the device's own; the rest of the
+// screen keeps its cells.
+TEST_F(ConsoleTest, AScrolledInRowIsBlankInTheColoursInForce)
+{
+    SetWindow(11, 4, 20, 5);
+    SetBackground(1);
+    PutText("0123456789ABC");
+    SetForeground(14);
+    SetBackground(4);
+    PutText("DEFGHIJ");  // the window's last cell: it scrolls
+    for (int x = 11; x <= 20; ++x) {
+        SCOPED_TRACE(x);
+        const Cell& cell = Screen[4][x - 1];
+        EXPECT_EQ(' ', cell.Char);
+        EXPECT_EQ(14, cell.Colours.Foreground);
+        EXPECT_EQ(4, cell.Colours.Background);
+    }
+    EXPECT_EQ("ABCDEFGHIJ", Row(4, 11, 20));  // come up with their own colours
+    EXPECT_EQ(1, Screen[3][10].Colours.Background);
+    EXPECT_EQ(4, Screen[3][19].Colours.Background);
+    EXPECT_EQ(kDefaultColour, Screen[4][9].Colours.Background);
+    EXPECT_EQ(kDefaultColour, Screen[4][20].Colours.Background);
+    EXPECT_EQ(kDefaultColour, Screen[5][10].Colours.Background);
 }
 
 TEST_F(ConsoleTest, ClearWindowBlanksInTheCurrentColours)
@@ -155,98 +176,9 @@ TEST_F(ConsoleTest, ColourSchemes)
     EXPECT_FALSE(Console.Colours.Blink);
 }
 
-TEST_F(ConsoleTest, PcColoursBecomeTheTerminalsColours)
-{
-    struct Case {
-        int         fg, bg;
-        const char* sequence;
-    };
-    const Case kCases[] = {
-        { 1, 0, "\x1b[0;34;40m" },                                 // PC blue is the terminal's colour 4
-        { 4, 1, "\x1b[0;31;44m" },                                 // PC red is 1, PC blue background 4
-        { 6, 3, "\x1b[0;33;46m" },                                 // brown, cyan
-        { 14, 7, "\x1b[0;93;47m" },                                // yellow is bright brown
-        { 15, 0, "\x1b[0;97;40m" }, { 24, 5, "\x1b[0;90;45;5m" },  // dark grey, blinking
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.sequence + 1);
-        ResetConsole();
-        FakeTerminal.Sent.clear();
-        SetForeground(c.fg);
-        SetBackground(c.bg);
-        PutText("x");
-        FlushScreen();
-        EXPECT_NE(std::string::npos, Sent.find(std::string(c.sequence) + "x")) << Sent;
-    }
-}
-
-TEST_F(ConsoleTest, DirectWritesSendOnlyWhatChangedWhenFlushed)
-{
-    MoveCursor(1, 1);
-    PutText("HELLO WORLD");
-    EXPECT_EQ("", Sent);  // nothing goes out before a flush
-    FlushScreen();
-    EXPECT_NE(std::string::npos, Sent.find("HELLO WORLD"));
-    FakeTerminal.Sent.clear();
-    MoveCursor(1, 1);
-    PutText("HELLO THERE");
-    FlushScreen();
-    EXPECT_EQ(std::string::npos, Sent.find("HELLO"));
-    EXPECT_NE(std::string::npos, Sent.find("\x1b[1;7HTHERE"));
-    FakeTerminal.Sent.clear();
-    FlushScreen();
-    EXPECT_EQ("", Sent);
-}
-
-TEST_F(ConsoleTest, CharacterWritesSendEachCharacterAtOnce)
-{
-    Console.DirectWrites = false;
-    PutText("A");
-    EXPECT_NE(std::string::npos, Sent.find('A'));
-    PutText("B");
-    EXPECT_NE(std::string::npos, Sent.find('B'));
-}
-
-TEST_F(ConsoleTest, BothPathsLeaveTheSameScreen)
-{
-    Cell direct[kScreenRows][kScreenColumns];
-    for (bool direct_writes : { true, false }) {
-        ResetConsole();
-        Console.DirectWrites = direct_writes;
-        for (int i = 0; i < 30; ++i) {
-            SetForeground(i % 16);
-            PutText("line of text that wraps around the edge of the screen, ");
-        }
-        FlushScreen();
-        if (direct_writes) {
-            std::memcpy(direct, Screen, sizeof Screen);
-            continue;
-        }
-        for (int y = 0; y < kScreenRows; ++y)
-            for (int x = 0; x < kScreenColumns; ++x) {
-                EXPECT_EQ(direct[y][x].Char, Screen[y][x].Char);
-                EXPECT_EQ(Glass.Shown[y][x].Char, Screen[y][x].Char);
-            }
-    }
-}
-
-TEST_F(ConsoleTest, ACellBeyondASmallTerminalIsNotSent)
-{
-    Glass.Rows = 10;
-    Glass.Columns = 40;
-    MoveCursor(1, 20);
-    PutText("LOW");
-    MoveCursor(45, 1);
-    PutText("WIDE");
-    FlushScreen();
-    EXPECT_EQ(std::string::npos, Sent.find("LOW"));
-    EXPECT_EQ(std::string::npos, Sent.find("WIDE"));
-}
-
 TEST_F(ConsoleTest, PlainOutputIsTextLinesWithoutEscapes)
 {
-    Glass.IsTerminal = false;
-    ResetConsole();
+    UseFakeTerminal(false);
     NewLine();
     PutText("Sending \x01");
     InverseColours();

@@ -1,6 +1,8 @@
 // Code page 437 glyph table and its UTF-8 form.
 #include "cp437.h"
 
+#include "utf8.h"
+
 namespace {
 
 // Byte 0 is shown as a blank; 255 is the no-break space.
@@ -59,23 +61,17 @@ int Cp437FromCodePoint(uint32_t u)
 
 size_t Cp437FromUtf8(const char* utf8, size_t count, char* out, size_t room, char missing)
 {
-    const auto* in = reinterpret_cast<const unsigned char*>(utf8);
-    size_t      length = 0;
-    size_t      i = 0;
+    size_t length = 0;
+    size_t i = 0;
     while (i < count) {
-        // One character: its lead byte, then the continuation bytes it asks for.
-        const unsigned char lead = in[i];
-        size_t              extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
-        bool                valid = lead < 0x80 || (lead >= 0xC2 && lead <= 0xF4);
-        uint32_t            u = extra == 0 ? lead : lead & (0x3Fu >> extra);
-        size_t              width = 1;
-        for (; valid && width <= extra; ++width) {
-            if (i + width >= count || (in[i + width] & 0xC0) != 0x80) valid = false;
-            else u = (u << 6) | (in[i + width] & 0x3Fu);
-        }
-        if (!valid) width = 1;
-        int c = valid ? Cp437FromCodePoint(u) : -1;
-        if (c == '\r') c = -1;
+        uint32_t     u = 0;
+        const size_t decoded = DecodeUtf8(utf8 + i, count - i, &u);
+        const size_t width = decoded != 0 ? decoded : 1;  // a byte that is no UTF-8 stands alone
+        int          c = decoded != 0 ? Cp437FromCodePoint(u) : -1;
+        // The picture of a control code never becomes that code: typed, it
+        // would end a line, split the words or steer the screen wherever
+        // the text is kept.
+        if (c >= 0 && (c < 32 || c == 127)) c = -1;
         size_t need = c >= 0 || missing != 0 ? 1 : width;
         if (length + need > room) break;
         if (c >= 0) out[length] = static_cast<char>(c);

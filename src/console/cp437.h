@@ -9,9 +9,10 @@ uint32_t GlyphCodePoint(uint8_t c);
 size_t AppendGlyphUtf8(uint8_t c, char* out);
 /// The byte whose glyph is code point u, or -1 when code page 437 has none.
 int Cp437FromCodePoint(uint32_t u);
-/// UTF-8 text in code page 437: each character that code page 437 has becomes
-/// its byte (never a CR, which would end a line wherever the text is kept);
-/// any other character, and each byte that is no UTF-8, becomes missing, or
-/// stays as it stands when missing is 0. Stops before the first character
-/// that does not fit in room bytes; returns the bytes written to out.
+/// UTF-8 text in code page 437: each character that code page 437 has as a
+/// printable byte becomes that byte (never a control code, whose picture a
+/// typed character may be); any other character, and each byte that is no
+/// valid UTF-8, becomes missing, or stays as it stands when missing is 0.
+/// Stops before the first character that does not fit in room bytes;
+/// returns the bytes written to out.
 size_t Cp437FromUtf8(const char* utf8, size_t count, char* out, size_t room, char missing);

@@ -3,6 +3,7 @@
 // and the back end only reads the model (display memory, marks, cursor).
 #pragma once
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 
 /// Where the device's cursor stood when it was taken over.
@@ -39,6 +40,11 @@ inline Key CharKey(int code)
 /// a second one came before the first was acted on.
 extern volatile sig_atomic_t BreakRequested;
 
+/// Returns whether a second Ctrl-C came while the first still waits to be
+/// acted on: a file call then ends the run at once, so a walk through an
+/// endless log never has to get to where the first one would be.
+inline bool SecondBreak() { return BreakRequested > 1; }
+
 /// Takes the device over: input modes, signals, size, where the cursor stands.
 DeviceStart StartDevice();
 /// Puts the device back as it was found; safe to call more than once. Write
@@ -53,10 +59,8 @@ bool DeviceShowsCells();
 /// Brings the device up to date with the rows of display memory marked as
 /// changed, and the cursor. The console clears the marks afterwards.
 void SendChanges();
-/// Plain stream: one byte, shown as its glyph, or '\n'; whole lines go out.
-void SendStreamByte(uint8_t c);
-/// Plain stream: sends what it holds.
-void SendStream();
+/// Plain stream: writes count bytes of text (console/plain_stream.h).
+void SendStreamBytes(const char* bytes, size_t count);
 /// Rings the bell.
 void SendBell();
 /// Display memory's screen rows top..bottom (full width) moved up one row;

@@ -106,7 +106,7 @@ TEST_F(RecordCardTest, DirectPathSendsLittleMoreThanWhatChangedBetweenCards)
     DrawSearchScreen();
     Show("N 880301 0005  L * ALEXANDRA CONSTANTINOPOLOUS", "  880301 0140");
     Cell before[kScreenRows][kScreenColumns];
-    std::memcpy(before, Glass.Shown, sizeof before);
+    std::memcpy(before, KnownTerminal.Shown, sizeof before);
     FakeTerminal.Sent.clear();
     Show("Y 880315 2105 24 - JOHN SMITH", "  880315 2140");
 

@@ -264,9 +264,24 @@ TEST_F(CommandLineTest, InUtf8TheUserNameBecomesCodePage437AndTheReportNameStays
           "A\xa4\xa2 \xe1\x9c",
           "" },  // French, Spanish, German, pound
         { true,
-          { "-U", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\xe2\x96\x91\xe2\x98\xba" },
-          "\xc9\xcd\xbb\xb0\x01",
-          "" },  // box drawing, shade, face
+          { "-U", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\xe2\x96\x91" },
+          "\xc9\xcd\xbb\xb0",
+          "" },  // box, shade
+        // The pictures of control codes (a face, a note, a bullet, a ring)
+        // never become the codes: no CR, LF or BEL in the name.
+        { true,
+          { "-U", "A\xe2\x98\xba\xe2\x99\xaa"
+                  "B\xe2\x80\xa2\xe2\x97\x99" },
+          "A\xe2\x98\xba\xe2\x99\xaa"
+          "B\xe2\x80\xa2\xe2\x97\x99",
+          "" },
+        // Overlong forms and surrogates are no UTF-8: an overlong "Q" is no Q.
+        { true,
+          { "-U", "\xc1\x91\xe0\x81\x91\xed\xa0\x80"
+                  "Z" },
+          "\xc1\x91\xe0\x81\x91\xed\xa0\x80"
+          "Z",
+          "" },
         // Characters code page 437 lacks stay as typed; so does what is no UTF-8.
         { true,
           { "-U", "\xe2\x82\xac",

@@ -58,14 +58,14 @@ void UseFakeTerminal(bool is_terminal)
     FakeTerminal = FakeTerminalState {};
     WinConsole = ConsolePort { FakeWriteCells, FakeSetCursor,   FakeScrollUp,
                                FakeBell,       FakeWriteStream, FakeReadInput };
-    Buffer.IsConsole = is_terminal;
+    KnownBuffer.IsConsole = is_terminal;
     ResetConsole();
 }
 
 void UseSystemTerminal()
 {
     WinConsole = kSystemConsole;
-    Buffer.IsConsole = false;
+    KnownBuffer.IsConsole = false;
     ResetConsole();
 }
 

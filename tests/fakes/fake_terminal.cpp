@@ -36,14 +36,14 @@ void UseFakeTerminal(bool is_terminal)
 {
     FakeTerminal = FakeTerminalState {};
     Terminal = TerminalPort { FakeWrite, FakeReadByte, FakeSize };
-    Glass.IsTerminal = is_terminal;
+    KnownTerminal.IsTerminal = is_terminal;
     ResetConsole();
 }
 
 void UseSystemTerminal()
 {
     Terminal = kUnixTerminal;
-    Glass.IsTerminal = false;
+    KnownTerminal.IsTerminal = false;
     ResetConsole();
 }
 

@@ -17,11 +17,6 @@ namespace {
 // at once, any other signal lets the call go on waiting.
 bool BrokenOff(int error) { return error == EINTR && BreakRequested; }
 
-// A second Ctrl-C while the first still waits to be acted on ends the run at
-// the next call: a walk through an endless log never gets to where the first
-// one would be acted on.
-bool SecondBreak() { return BreakRequested > 1; }
-
 int UnixOpenRead(const char* name, int* handle)
 {
     if (SecondBreak()) return kFileBreak;

@@ -10,31 +10,40 @@
 #include <cstdint>
 #include "console/cp437.h"
 #include "console/device.h"
+#include "console/pc_keys.h"
+#include "console/utf8.h"
 
-namespace {
-
-unsigned char TypeAhead[256];  // bytes read early (while asking for the cursor)
-size_t        TypeAheadHead = 0, TypeAheadCount = 0;
-
-}  // namespace
+KeyInputState KeyInput;
 
 // ---- Key bytes ----
 
 void KeepTypedAhead(unsigned char c)
 {
-    if (TypeAheadCount == sizeof TypeAhead) return;
-    TypeAhead[(TypeAheadHead + TypeAheadCount) % sizeof TypeAhead] = c;
-    ++TypeAheadCount;
+    KeyInputState& k = KeyInput;
+    if (k.Count == sizeof k.TypeAhead) return;
+    k.TypeAhead[(k.Head + k.Count) % sizeof k.TypeAhead] = c;
+    ++k.Count;
 }
 
-void ResetKeyInput() { TypeAheadCount = 0; }
+void GiveBackKeyBytes(const unsigned char* bytes, size_t count)
+{
+    KeyInputState& k = KeyInput;
+    for (size_t i = count; i-- > 0 && k.Count < sizeof k.TypeAhead;) {
+        k.Head = (k.Head + sizeof k.TypeAhead - 1) % sizeof k.TypeAhead;
+        k.TypeAhead[k.Head] = bytes[i];
+        ++k.Count;
+    }
+}
+
+void ResetKeyInput() { KeyInput.Count = 0; }
 
 int NextKeyByte(unsigned char* out, int timeout_ms)
 {
-    if (TypeAheadCount > 0) {
-        *out = TypeAhead[TypeAheadHead];
-        TypeAheadHead = (TypeAheadHead + 1) % sizeof TypeAhead;
-        --TypeAheadCount;
+    KeyInputState& k = KeyInput;
+    if (k.Count > 0) {
+        *out = k.TypeAhead[k.Head];
+        k.Head = (k.Head + 1) % sizeof k.TypeAhead;
+        --k.Count;
         return 0;
     }
     for (;;) {
@@ -43,7 +52,7 @@ int NextKeyByte(unsigned char* out, int timeout_ms)
         if (BreakRequested) return kKeyBreak;
         if (RedrawRequested) {
             // A plain stream has no picture to paint again: only the modes.
-            if (Glass.IsTerminal) SendChanges();
+            if (KnownTerminal.IsTerminal) SendChanges();
             else {
                 RedrawRequested = 0;
                 ReenterTerminal();
@@ -59,9 +68,8 @@ namespace {
 // Bytes of one sequence follow each other closely; a lone Esc does not.
 constexpr int kSequenceGapMs = 50;
 
-enum Modifier { kPlain, kShift, kAlt, kCtrl };
-
-Modifier ModifierFrom(int param)
+// The modifier parameter of xterm and its kin: 1 plus Shift 1, Alt 2, Ctrl 4.
+PcModifier ModifierFrom(int param)
 {
     switch (param) {
     case 2: return kShift;
@@ -71,47 +79,26 @@ Modifier ModifierFrom(int param)
     }
 }
 
-// Scan codes of F1-F12, each row plain, shift, ctrl, alt.
-int FunctionScan(int n, Modifier m)
+// The cursor block by the final byte of its sequence; -1 for another byte.
+int CursorScanOf(unsigned char final, PcModifier m)
 {
-    if (n <= 10) {
-        const int base[] = { 59, 84, 104, 94 };  // plain, shift, alt, ctrl
-        return base[m] + n - 1;
+    switch (final) {
+    case 'A': return CursorKeyScan(kUp, m);
+    case 'B': return CursorKeyScan(kDown, m);
+    case 'C': return CursorKeyScan(kRight, m);
+    case 'D': return CursorKeyScan(kLeft, m);
+    case 'H': return CursorKeyScan(kHome, m);
+    case 'F': return CursorKeyScan(kEnd, m);
+    case 'I': return CursorKeyScan(kInsert, m);
+    case 'X': return CursorKeyScan(kDelete, m);
+    case 'U': return CursorKeyScan(kPageUp, m);
+    case 'N': return CursorKeyScan(kPageDown, m);
+    default: return -1;
     }
-    const int f11[] = { 133, 135, 139, 137 };
-    return f11[m] + n - 11;
-}
-
-// Scan codes of the cursor block: plain, alt, ctrl (shift gives plain).
-struct CursorScan {
-    char Name;
-    int  Plain, Alt, Ctrl;
-};
-const CursorScan kCursorScans[] = {
-    { 'A', 72, 152, 141 }, { 'B', 80, 160, 145 }, { 'C', 77, 157, 116 }, { 'D', 75, 155, 115 },
-    { 'H', 71, 151, 119 }, { 'F', 79, 159, 117 }, { 'I', 82, 162, 146 }, { 'X', 83, 163, 147 },
-    { 'U', 73, 153, 132 }, { 'N', 81, 161, 118 },
-};
-
-int CursorKeyScan(char name, Modifier m)
-{
-    for (const CursorScan& k : kCursorScans)
-        if (k.Name == name) return m == kAlt ? k.Alt : m == kCtrl ? k.Ctrl : k.Plain;
-    return -1;
 }
 
 // Alt with a letter or digit gives the key's scan code.
-int AltScan(unsigned char c)
-{
-    static const char kRows[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-    if (c >= 'a' && c <= 'z')
-        for (int i = 0; i < static_cast<int>(sizeof kRows); ++i)
-            if (kRows[i] == static_cast<char>(c)) return 16 + i;
-    if (c >= '1' && c <= '9') return 120 + (c - '1');
-    if (c == '0') return 129;
-    return -1;
-}
+int AltScan(unsigned char c) { return AltKeyScan(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
 
 // After "ESC [": parameters, then one final byte. -1: not a key we know.
 int ReadCsi(int* status)
@@ -134,7 +121,7 @@ int ReadCsi(int* status)
             // Linux console F1-F5: ESC [ [ A..E
             *status = NextKeyByte(&c, kSequenceGapMs);
             if (*status != 0) return -1;
-            return c >= 'A' && c <= 'E' ? FunctionScan(c - 'A' + 1, kPlain) : -1;
+            return c >= 'A' && c <= 'E' ? FunctionKeyScan(c - 'A' + 1, kPlain) : -1;
         } else if (c >= 0x40 && c <= 0x7e) {
             break;
         } else if (c < 0x20 || c > 0x7e) {
@@ -144,51 +131,57 @@ int ReadCsi(int* status)
     // A cursor-position answer, however late it comes, is no key: the F3
     // that "ESC [ 1 ; 1 R" would spell with modifiers is given up for it.
     if (private_marker || (c == 'R' && count > 0)) return -1;
-    Modifier m = count >= 2 ? ModifierFrom(params[1]) : kPlain;
+    PcModifier m = count >= 2 ? ModifierFrom(params[1]) : kPlain;
     if (c == '~') {
         switch (params[0]) {
         case 1:
-        case 7: return CursorKeyScan('H', m);
-        case 2: return CursorKeyScan('I', m);
-        case 3: return CursorKeyScan('X', m);
+        case 7: return CursorKeyScan(kHome, m);
+        case 2: return CursorKeyScan(kInsert, m);
+        case 3: return CursorKeyScan(kDelete, m);
         case 4:
-        case 8: return CursorKeyScan('F', m);
-        case 5: return CursorKeyScan('U', m);
-        case 6: return CursorKeyScan('N', m);
+        case 8: return CursorKeyScan(kEnd, m);
+        case 5: return CursorKeyScan(kPageUp, m);
+        case 6: return CursorKeyScan(kPageDown, m);
         case 11:
         case 12:
         case 13:
         case 14:
-        case 15: return FunctionScan(params[0] - 10, m);
+        case 15: return FunctionKeyScan(params[0] - 10, m);
         case 17:
         case 18:
         case 19:
         case 20:
-        case 21: return FunctionScan(params[0] - 11, m);
+        case 21: return FunctionKeyScan(params[0] - 11, m);
         case 23:
-        case 24: return FunctionScan(params[0] - 12, m);
+        case 24: return FunctionKeyScan(params[0] - 12, m);
         default: return -1;
         }
     }
-    if (params[0] > 1) return -1;  // e.g. a late cursor-position answer
-    if (c == 'Z') return 15;       // Shift-Tab
-    if (c >= 'P' && c <= 'S') return FunctionScan(c - 'P' + 1, m);
-    return CursorKeyScan(static_cast<char>(c), m);
+    // xterm's older form gives the modifier alone, as the first parameter.
+    if (count == 1) m = ModifierFrom(params[0]);
+    if (c == 'Z') return kShiftTabScan;
+    if (c >= 'P' && c <= 'S') return FunctionKeyScan(c - 'P' + 1, m);
+    return CursorScanOf(c, m);
 }
 
-// The rest of a UTF-8 character as its code-page-437 byte; '?' when there is none.
+// A UTF-8 character from its lead byte on, as its code-page-437 byte; '?'
+// when code page 437 has none. A lead byte that begins no valid character
+// is a key of its own, that byte, and what followed it is read again.
 int ReadUtf8(unsigned char lead, int* status)
 {
-    int extra = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : -1;
-    if (extra < 0) return '?';
-    uint32_t u = lead & (0x3f >> extra);
-    for (int i = 0; i < extra; ++i) {
-        unsigned char c;
-        *status = NextKeyByte(&c, kSequenceGapMs);
-        if (*status != 0) return '?';
-        if ((c & 0xc0) != 0x80) return '?';
-        u = (u << 6) | (c & 0x3f);
+    unsigned char bytes[4] = { lead };
+    const int     length = Utf8Length(lead);
+    for (int i = 1; i < length; ++i) {
+        *status = NextKeyByte(&bytes[i], kSequenceGapMs);
+        if (*status == kKeyBreak || *status == kNoKeyboard) return '?';
+        if (*status != 0 || !Utf8Continues(lead, i, bytes[i])) {
+            GiveBackKeyBytes(bytes + 1, static_cast<size_t>(*status == 0 ? i : i - 1));
+            *status = 0;
+            return lead;
+        }
     }
+    uint32_t u = 0;
+    if (DecodeUtf8(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length), &u) == 0) return lead;
     int code = Cp437FromCodePoint(u);
     return code < 0 ? '?' : code;
 }
@@ -226,8 +219,8 @@ Key ReadKey()
         int           status = NextKeyByte(&c, -1);
         if (Interrupted(status, &k)) return k;
         if (status != 0) continue;
-        if (c == 127) return CharKey(8);  // the Backspace key
-        if (c == 0) return ScanKey(3);    // Ctrl-2 / Ctrl-Space
+        if (c == 127) return CharKey(8);       // the Backspace key
+        if (c == 0) return ScanKey(kNulScan);  // Ctrl-2 / Ctrl-Space
         if (c >= 0x80) {
             int code = ReadUtf8(c, &status);
             if (Interrupted(status, &k)) return k;
@@ -246,8 +239,8 @@ Key ReadKey()
         } else if (next == 'O') {
             status = NextKeyByte(&next, kSequenceGapMs);
             if (status == 0)
-                scan = next >= 'P' && next <= 'S' ? FunctionScan(next - 'P' + 1, kPlain)
-                                                  : CursorKeyScan(static_cast<char>(next), kPlain);
+                scan = next >= 'P' && next <= 'S' ? FunctionKeyScan(next - 'P' + 1, kPlain)
+                                                  : CursorScanOf(next, kPlain);
         } else {
             scan = AltScan(next);
         }

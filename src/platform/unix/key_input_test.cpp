@@ -121,7 +121,7 @@ TEST_F(KeysDeathTest, CtrlCAtAKeyReadEndsWithStatus255)
     Terminal.Write = [](const char* b, size_t n) {
         return write(2, b, n) == static_cast<ssize_t>(n) ? 0 : 5;
     };
-    Glass.IsTerminal = false;
+    KnownTerminal.IsTerminal = false;
     Type("x");
     BreakRequested = 1;
     EXPECT_EXIT(WaitKey(), testing::ExitedWithCode(255), "\\^C");

@@ -11,17 +11,9 @@
 #include "console/cp437.h"
 #include "console/device.h"
 
-namespace {
+ScreenOutputState Output;
 
-// Big enough for a whole screen of changes, so a flush is one write.
-char   Out[1 << 17];
-size_t OutLength = 0;
-char   Stream[4096];
-size_t StreamLength = 0;
-// Two hand-back texts, so a signal handler always finds a whole one.
-char                  HandBack[2][40];
-volatile sig_atomic_t HandBackLength[2] = { 0, 0 };
-volatile sig_atomic_t HandBackIndex = 0;
+namespace {
 
 void AppendNumber(int n)
 {
@@ -73,9 +65,9 @@ bool SameColours(const CellColours& a, const CellColours& b)
 
 void AppendOut(const char* bytes, size_t count)
 {
-    if (OutLength + count > sizeof Out) SendOutput();
-    std::memcpy(Out + OutLength, bytes, count);
-    OutLength += count;
+    if (Output.Length + count > sizeof Output.Bytes) SendOutput();
+    std::memcpy(Output.Bytes + Output.Length, bytes, count);
+    Output.Length += count;
 }
 
 void AppendCursorTo(int x, int y)
@@ -89,17 +81,16 @@ void AppendCursorTo(int x, int y)
 
 void SendOutput()
 {
-    size_t length = OutLength;
-    OutLength = 0;
-    CheckedWrite(Out, length);
+    size_t length = Output.Length;
+    Output.Length = 0;
+    CheckedWrite(Output.Bytes, length);
 }
 
 void ResetScreenOutput()
 {
-    OutLength = 0;
-    StreamLength = 0;
-    HandBackLength[0] = 0;
-    HandBackLength[1] = 0;
+    Output.Length = 0;
+    Output.HandBackLength[0] = 0;
+    Output.HandBackLength[1] = 0;
 }
 
 // ---- Sending cells ----
@@ -128,9 +119,9 @@ bool Visible(const Cell& cell)
     return cell.Char != ' ' || ShownAs(cell.Colours).Background != kDefaultColour;
 }
 
-int ShownRows() { return Glass.Rows < kScreenRows ? Glass.Rows : kScreenRows; }
+int ShownRows() { return KnownTerminal.Rows < kScreenRows ? KnownTerminal.Rows : kScreenRows; }
 
-int ShownColumns() { return Glass.Columns < kScreenColumns ? Glass.Columns : kScreenColumns; }
+int ShownColumns() { return KnownTerminal.Columns < kScreenColumns ? KnownTerminal.Columns : kScreenColumns; }
 
 // The start of the row below the lowest row that shows our output (and
 // below the user's own lines); at the terminal's bottom an index makes it. The prompt that follows
@@ -140,12 +131,12 @@ void UpdateHandBack()
     int lowest = 0;
     for (int y = ShownRows(); y > 0 && lowest == 0; --y)
         for (int x = 0; x < ShownColumns(); ++x)
-            if (Glass.Known[y - 1][x] && Visible(Glass.Shown[y - 1][x])) {
+            if (KnownTerminal.Known[y - 1][x] && Visible(KnownTerminal.Shown[y - 1][x])) {
                 lowest = y;
                 break;
             }
-    int    next = 1 - HandBackIndex;
-    char*  text = HandBack[next];
+    int    next = 1 - Output.HandBackIndex;
+    char*  text = Output.HandBack[next];
     size_t length = 0;
     auto   put = [&](const char* bytes) {
         while (*bytes) text[length++] = *bytes++;
@@ -158,39 +149,39 @@ void UpdateHandBack()
         while (count > 0) text[length++] = digits[--count];
     };
     put(kOwnColours);
-    if (lowest > 0 && !Glass.ShellHasCursor) {
-        int row = lowest + 1 > Glass.FreeRow ? lowest + 1 : Glass.FreeRow;
+    if (lowest > 0 && !KnownTerminal.ShellHasCursor) {
+        int row = lowest + 1 > KnownTerminal.FreeRow ? lowest + 1 : KnownTerminal.FreeRow;
         put("\x1b[");
-        put_number(row <= Glass.Rows ? row : Glass.Rows);
+        put_number(row <= KnownTerminal.Rows ? row : KnownTerminal.Rows);
         put(";1H");
-        if (row > Glass.Rows) put(kIndex);  // a fresh row at the bottom
+        if (row > KnownTerminal.Rows) put(kIndex);  // a fresh row at the bottom
     }
-    HandBackLength[next] = static_cast<sig_atomic_t>(length);
-    HandBackIndex = next;
+    Output.HandBackLength[next] = static_cast<sig_atomic_t>(length);
+    Output.HandBackIndex = next;
 }
 
 // Before the first output the terminal is brought to where the model's
 // start cursor stands; nothing goes out for a run that shows nothing.
 void AppendAnchor()
 {
-    if (!Glass.AnchorPending) return;
-    Glass.AnchorPending = false;
-    if (Glass.AnchorToBottom) AppendCursorTo(1, Glass.Rows);
-    for (int i = 0; i < Glass.AnchorFeeds; ++i) AppendOut(kIndex, 2);
-    Glass.ContentRows -= Glass.AnchorFeeds;  // those went up into the scrollback
-    if (Glass.ContentRows < 0) Glass.ContentRows = 0;
+    if (!KnownTerminal.AnchorPending) return;
+    KnownTerminal.AnchorPending = false;
+    if (KnownTerminal.AnchorToBottom) AppendCursorTo(1, KnownTerminal.Rows);
+    for (int i = 0; i < KnownTerminal.AnchorFeeds; ++i) AppendOut(kIndex, 2);
+    KnownTerminal.ContentRows -= KnownTerminal.AnchorFeeds;  // those went up into the scrollback
+    if (KnownTerminal.ContentRows < 0) KnownTerminal.ContentRows = 0;
 }
 
 // The first full screen: the user's lines go up into the scrollback, then
 // every cell is painted.
 void AppendTakeOver()
 {
-    Glass.Painted = true;
-    Glass.AnchorPending = false;
+    KnownTerminal.Painted = true;
+    KnownTerminal.AnchorPending = false;
     AppendOut(kOwnColours, 4);
-    AppendCursorTo(1, Glass.Rows);
-    for (int i = 0; i < Glass.ContentRows; ++i) AppendOut(kIndex, 2);
-    Glass.ContentRows = 0;
+    AppendCursorTo(1, KnownTerminal.Rows);
+    for (int i = 0; i < KnownTerminal.ContentRows; ++i) AppendOut(kIndex, 2);
+    KnownTerminal.ContentRows = 0;
     ForgetGlass();
 }
 
@@ -198,17 +189,17 @@ void AppendTakeOver()
 void AppendClearOutside()
 {
     AppendOut(kOwnColours, 4);
-    if (Glass.Columns > kScreenColumns)
+    if (KnownTerminal.Columns > kScreenColumns)
         for (int y = 1; y <= ShownRows(); ++y) {
             AppendCursorTo(kScreenColumns + 1, y);
             AppendOut("\x1b[K", 3);
         }
-    if (Glass.Rows > kScreenRows) {
+    if (KnownTerminal.Rows > kScreenRows) {
         AppendCursorTo(1, kScreenRows + 1);
         AppendOut("\x1b[J", 3);
     }
-    Glass.ShownX = Glass.ShownY = 0;
-    Glass.ShownColoursKnown = false;
+    KnownTerminal.ShownX = KnownTerminal.ShownY = 0;
+    KnownTerminal.ShownColoursKnown = false;
 }
 
 void HandleRedraw()
@@ -217,7 +208,7 @@ void HandleRedraw()
     bool resumed = Resumed != 0;
     Resumed = 0;
     ReenterTerminal();
-    if (Marks.FullScreen && Glass.Painted) {
+    if (Marks.FullScreen && KnownTerminal.Painted) {
         ForgetGlass();
         return;
     }
@@ -225,15 +216,15 @@ void HandleRedraw()
     // lines and nothing is painted over them; after a resize only the cells
     // we wrote are painted again.
     if (resumed) {
-        Glass.ShellHasCursor = true;
+        KnownTerminal.ShellHasCursor = true;
     } else {
         for (int y = 0; y < kScreenRows; ++y) {
-            Glass.Stale[y] = true;
-            for (int x = 0; x < kScreenColumns; ++x) Glass.Known[y][x] = false;
+            KnownTerminal.Stale[y] = true;
+            for (int x = 0; x < kScreenColumns; ++x) KnownTerminal.Known[y][x] = false;
         }
     }
-    Glass.ShownX = Glass.ShownY = 0;
-    Glass.ShownColoursKnown = false;
+    KnownTerminal.ShownX = KnownTerminal.ShownY = 0;
+    KnownTerminal.ShownColoursKnown = false;
 }
 
 }  // namespace
@@ -241,64 +232,66 @@ void HandleRedraw()
 void ForgetGlass()
 {
     for (int y = 0; y < kScreenRows; ++y) {
-        Glass.Stale[y] = true;
-        for (int x = 0; x < kScreenColumns; ++x) Glass.Known[y][x] = false;
+        KnownTerminal.Stale[y] = true;
+        for (int x = 0; x < kScreenColumns; ++x) KnownTerminal.Known[y][x] = false;
     }
-    Glass.PaintAll = true;
-    Glass.ShownX = Glass.ShownY = 0;
-    Glass.ShownColoursKnown = false;
+    KnownTerminal.PaintAll = true;
+    KnownTerminal.ShownX = KnownTerminal.ShownY = 0;
+    KnownTerminal.ShownColoursKnown = false;
 }
 
 void SendChanges()
 {
     if (RedrawRequested) HandleRedraw();
-    OutLength = 0;
+    Output.Length = 0;
     const bool full_screen = Marks.FullScreen;
-    if (full_screen && !Glass.Painted) AppendTakeOver();
+    if (full_screen && !KnownTerminal.Painted) AppendTakeOver();
     if (full_screen) AppendOut("\x1b[?25l", 6);  // no cursor flicker while cells change
-    size_t empty = OutLength;
+    size_t empty = Output.Length;
     for (int y = 0; y < ShownRows(); ++y) {
         // Only rows written since the last send can differ from the glass.
-        if (!Marks.RowChanged[y] && !Glass.Stale[y]) continue;
-        Glass.Stale[y] = false;
+        if (!Marks.RowChanged[y] && !KnownTerminal.Stale[y]) continue;
+        KnownTerminal.Stale[y] = false;
         for (int x = 0; x < ShownColumns(); ++x) {
             const Cell& cell = Screen[y][x];
-            Cell&       shown = Glass.Shown[y][x];
-            if (!Marks.Drawn[y][x] && !(full_screen && Glass.PaintAll)) continue;
-            if (Glass.Known[y][x] && shown.Char == cell.Char && SameColours(shown.Colours, cell.Colours))
+            Cell&       shown = KnownTerminal.Shown[y][x];
+            if (!Marks.Drawn[y][x] && !(full_screen && KnownTerminal.PaintAll)) continue;
+            if (KnownTerminal.Known[y][x] && shown.Char == cell.Char &&
+                SameColours(shown.Colours, cell.Colours))
                 continue;
             AppendAnchor();
-            Glass.ShellHasCursor = false;
-            if (Glass.ShownX != x + 1 || Glass.ShownY != y + 1) AppendCursorTo(x + 1, y + 1);
+            KnownTerminal.ShellHasCursor = false;
+            if (KnownTerminal.ShownX != x + 1 || KnownTerminal.ShownY != y + 1) AppendCursorTo(x + 1, y + 1);
             CellColours colours = ShownAs(cell.Colours);
-            if (!Glass.ShownColoursKnown || !SameColours(Glass.ShownColours, colours)) {
+            if (!KnownTerminal.ShownColoursKnown || !SameColours(KnownTerminal.ShownColours, colours)) {
                 AppendColours(colours);
-                Glass.ShownColours = colours;
-                Glass.ShownColoursKnown = true;
+                KnownTerminal.ShownColours = colours;
+                KnownTerminal.ShownColoursKnown = true;
             }
             AppendGlyph(cell.Char);
             shown = cell;
-            Glass.Known[y][x] = true;
-            Glass.ShownX = x + 2;
-            Glass.ShownY = y + 1;
-            if (Glass.ShownX > Glass.Columns) Glass.ShownX = 0;  // pending wrap: position unsure
+            KnownTerminal.Known[y][x] = true;
+            KnownTerminal.ShownX = x + 2;
+            KnownTerminal.ShownY = y + 1;
+            if (KnownTerminal.ShownX > KnownTerminal.Columns)
+                KnownTerminal.ShownX = 0;  // pending wrap: position unsure
         }
     }
-    if (full_screen && Glass.PaintAll) {
+    if (full_screen && KnownTerminal.PaintAll) {
         AppendClearOutside();
-        Glass.PaintAll = false;
+        KnownTerminal.PaintAll = false;
     }
     if (full_screen) {
         // The cursor waits where the model's stands, inside what the terminal shows.
-        int cx = Console.CursorX < Glass.Columns ? Console.CursorX : Glass.Columns;
-        int cy = Console.CursorY < Glass.Rows ? Console.CursorY : Glass.Rows;
-        if (OutLength == empty && cx == Glass.ShownX && cy == Glass.ShownY) {
-            OutLength = 0;
+        int cx = Console.CursorX < KnownTerminal.Columns ? Console.CursorX : KnownTerminal.Columns;
+        int cy = Console.CursorY < KnownTerminal.Rows ? Console.CursorY : KnownTerminal.Rows;
+        if (Output.Length == empty && cx == KnownTerminal.ShownX && cy == KnownTerminal.ShownY) {
+            Output.Length = 0;
             return;
         }
-        if (cx != Glass.ShownX || cy != Glass.ShownY) AppendCursorTo(cx, cy);
-        Glass.ShownX = cx;
-        Glass.ShownY = cy;
+        if (cx != KnownTerminal.ShownX || cy != KnownTerminal.ShownY) AppendCursorTo(cx, cy);
+        KnownTerminal.ShownX = cx;
+        KnownTerminal.ShownY = cy;
         AppendOut("\x1b[?25h", 6);
     }
     // Lines in the user's terminal need no cursor of ours: the hand-back
@@ -309,34 +302,34 @@ void SendChanges()
 
 void WriteHandBack()
 {
-    int    index = HandBackIndex;
-    size_t length = static_cast<size_t>(HandBackLength[index]);
+    int    index = Output.HandBackIndex;
+    size_t length = static_cast<size_t>(Output.HandBackLength[index]);
     if (length == 0) return;
-    HandBackLength[index] = 0;  // once: a second line feed would scroll again
-    ssize_t ignored = write(STDOUT_FILENO, HandBack[index], length);
+    Output.HandBackLength[index] = 0;  // once: a second line feed would scroll again
+    ssize_t ignored = write(STDOUT_FILENO, Output.HandBack[index], length);
     (void)ignored;
 }
 
 size_t HandBackBytes(const char** bytes)
 {
-    int index = HandBackIndex;
-    *bytes = HandBack[index];
-    return static_cast<size_t>(HandBackLength[index]);
+    int index = Output.HandBackIndex;
+    *bytes = Output.HandBack[index];
+    return static_cast<size_t>(Output.HandBackLength[index]);
 }
 
 void SendBell() { CheckedWrite("\a", 1); }
 
 void SendScrollUp(int top, int bottom)
 {
-    OutLength = 0;
+    Output.Length = 0;
     AppendAnchor();
     // The whole screen scrolling in the user's terminal scrolls all of it,
     // so its top line goes into the scrollback and none is lost.
     int glass_bottom = bottom;
-    if (!Marks.FullScreen && top == 1 && bottom == kScreenRows) glass_bottom = Glass.Rows;
-    if (glass_bottom > Glass.Rows) glass_bottom = Glass.Rows;
+    if (!Marks.FullScreen && top == 1 && bottom == kScreenRows) glass_bottom = KnownTerminal.Rows;
+    if (glass_bottom > KnownTerminal.Rows) glass_bottom = KnownTerminal.Rows;
     if (top < glass_bottom) {
-        bool whole = top == 1 && glass_bottom == Glass.Rows;
+        bool whole = top == 1 && glass_bottom == KnownTerminal.Rows;
         if (!whole) {
             AppendOut("\x1b[", 2);
             AppendNumber(top);
@@ -346,41 +339,27 @@ void SendScrollUp(int top, int bottom)
         }
         // The new row is blank in the terminal's colours until it is painted.
         AppendOut(kOwnColours, 4);
-        Glass.ShownColoursKnown = false;
+        KnownTerminal.ShownColoursKnown = false;
         AppendCursorTo(1, glass_bottom);
         AppendOut(kIndex, 2);
         if (!whole) AppendOut("\x1b[r", 3);  // margins off sends the cursor home
         int last = glass_bottom < kScreenRows ? glass_bottom : kScreenRows;
         for (int y = top; y < last; ++y)
             for (int x = 0; x < kScreenColumns; ++x) {
-                Glass.Shown[y - 1][x] = Glass.Shown[y][x];
-                Glass.Known[y - 1][x] = Glass.Known[y][x];
+                KnownTerminal.Shown[y - 1][x] = KnownTerminal.Shown[y][x];
+                KnownTerminal.Known[y - 1][x] = KnownTerminal.Known[y][x];
             }
-        Glass.ShownX = Glass.ShownY = 0;
+        KnownTerminal.ShownX = KnownTerminal.ShownY = 0;
     }
     SendOutput();
     // The glass's last row of the region now shows what it did not before;
     // a region wholly below the terminal leaves the glass alone.
-    int last = bottom < Glass.Rows ? bottom : Glass.Rows;
-    if (top <= Glass.Rows && last >= 1 && last <= kScreenRows)
-        for (int x = 0; x < kScreenColumns; ++x) Glass.Known[last - 1][x] = false;
+    int last = bottom < KnownTerminal.Rows ? bottom : KnownTerminal.Rows;
+    if (top <= KnownTerminal.Rows && last >= 1 && last <= kScreenRows)
+        for (int x = 0; x < kScreenColumns; ++x) KnownTerminal.Known[last - 1][x] = false;
     UpdateHandBack();
 }
 
 // ---- The plain stream ----
 
-void SendStreamByte(uint8_t c)
-{
-    if (StreamLength + 3 > sizeof Stream) SendStream();
-    if (c == '\n') {
-        Stream[StreamLength++] = '\n';
-        SendStream();  // whole lines go out as they are ended
-    } else StreamLength += AppendGlyphUtf8(c, Stream + StreamLength);
-}
-
-void SendStream()
-{
-    size_t length = StreamLength;
-    StreamLength = 0;
-    CheckedWrite(Stream, length);
-}
+void SendStreamBytes(const char* bytes, size_t count) { CheckedWrite(bytes, count); }

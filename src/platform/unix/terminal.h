@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <termios.h>
 #include "console/console.h"
 #include "console/device.h"
 
@@ -17,19 +18,20 @@ constexpr int kKeyBreak = -3;
 
 /// The terminal's bytes; tests point these elsewhere.
 struct TerminalPort {
-    /// Writes all count bytes to standard output; 0 or an errno value.
+    /// Writes all count bytes to standard output; returns 0 or an errno value.
     int (*Write)(const char* bytes, size_t count);
-    /// One key byte within timeout_ms (-1: wait); 0, kNoByte, kNoKeyboard,
-    /// or EINTR when a signal came first.
+    /// Reads one key byte into *out within timeout_ms (-1: wait); returns 0,
+    /// kNoByte, kNoKeyboard, or EINTR when a signal came first.
     int (*ReadByte)(unsigned char* out, int timeout_ms);
-    /// The terminal's rows and columns; 0 or an errno value. May be null.
+    /// Puts the terminal's rows and columns in *rows and *columns; returns 0
+    /// or an errno value. May be null.
     int (*Size)(int* rows, int* columns);
 };
 extern TerminalPort       Terminal;
 extern const TerminalPort kUnixTerminal;
 
-/// What the terminal's glass shows, as far as we know.
-struct GlassState {
+/// What the terminal is and shows, as far as we know.
+struct KnownTerminalState {
     bool        IsTerminal = false;  // standard output is a terminal: escapes allowed
     int         Rows = kScreenRows;  // the terminal's size; cells beyond it are cut off
     int         Columns = kScreenColumns;
@@ -51,7 +53,40 @@ struct GlassState {
     bool Painted = false;         // the full screen has taken the terminal over
     bool ShellHasCursor = false;  // resumed with no full screen: the shell left the cursor on a fresh line
 };
-extern GlassState Glass;
+extern KnownTerminalState KnownTerminal;
+
+/// The terminal's modes and the signals' wake-up (terminal_modes.cpp).
+struct TerminalModesState {
+    int KeyFd = -1;  // the controlling terminal, read for keys
+    // The signal handlers write a byte here and the key wait polls it too,
+    // so a signal that lands just before the wait starts still ends the wait.
+    int                   WakeFds[2] = { -1, -1 };
+    struct termios        SavedModes = {};
+    volatile sig_atomic_t RawModeOn = 0;
+    bool                  Started = false;
+    bool                  Ending = false;  // shutting down: write failures no longer reported
+};
+extern TerminalModesState Modes;
+
+/// The bytes on their way to the terminal (screen_output.cpp).
+struct ScreenOutputState {
+    // Big enough for a whole screen of changes, so a flush is one write.
+    char   Bytes[1 << 17];
+    size_t Length = 0;
+    // Two hand-back texts, so a signal handler always finds a whole one.
+    char                  HandBack[2][40];
+    volatile sig_atomic_t HandBackLength[2] = { 0, 0 };
+    volatile sig_atomic_t HandBackIndex = 0;
+};
+extern ScreenOutputState Output;
+
+/// Key bytes read early, while the start-up waited for the cursor's answer
+/// or while a UTF-8 character turned out to be none (key_input.cpp).
+struct KeyInputState {
+    unsigned char TypeAhead[256];
+    size_t        Head = 0, Count = 0;
+};
+extern KeyInputState KeyInput;
 
 extern volatile sig_atomic_t RedrawRequested;  // resumed or resized
 extern volatile sig_atomic_t Resumed;          // continued after a stop
@@ -60,8 +95,8 @@ extern volatile sig_atomic_t Resumed;          // continued after a stop
 
 /// Raw mode on again after a resume; the size read again.
 void ReenterTerminal();
-/// The terminal's size, where its cursor stands (asked when can_ask) and
-/// how to get there at the first output; the model's start cursor.
+/// Reads the terminal's size, where its cursor stands (asked when can_ask)
+/// and how to get there at the first output; returns the model's start cursor.
 DeviceStart TakeOverGlass(bool can_ask);
 /// Ends the run with the console-write error report unless the run is ending.
 void CheckedWrite(const char* bytes, size_t count);
@@ -81,15 +116,18 @@ void ResetScreenOutput();
 /// Hands the terminal back: the cursor to the start of the row below the
 /// lowest row that shows our output, the colours reset. Async-signal-safe.
 void WriteHandBack();
-/// The bytes WriteHandBack would write now (tests).
+/// Points *bytes at what WriteHandBack would write now; returns their count (tests).
 size_t HandBackBytes(const char** bytes);
 
 // ---- Key input (key_input.cpp) ----
 
-/// The next key byte (0 or kNoKeyboard returned, byte in *out); waits at
-/// most timeout_ms (-1: for ever). Signals in between are acted on.
+/// Reads the next key byte into *out, waiting at most timeout_ms (-1: for
+/// ever) and acting on signals in between; returns 0, kNoByte, kNoKeyboard
+/// or kKeyBreak.
 int NextKeyByte(unsigned char* out, int timeout_ms);
 /// Keeps a byte read early (while asking for the cursor) for the key reads.
 void KeepTypedAhead(unsigned char c);
+/// Puts count bytes back in front of the typed-ahead ones, to be read next.
+void GiveBackKeyBytes(const unsigned char* bytes, size_t count);
 /// Forgets typed-ahead bytes.
 void ResetKeyInput();

@@ -16,22 +16,14 @@
 #include "common/files.h"
 #include "common/run_end.h"
 #include "console/device.h"
+#include "console/plain_stream.h"
 
-GlassState            Glass;
-volatile sig_atomic_t BreakRequested = 0;
+KnownTerminalState    KnownTerminal;
+TerminalModesState    Modes;
 volatile sig_atomic_t RedrawRequested = 0;
 volatile sig_atomic_t Resumed = 0;
 
 namespace {
-
-int KeyFd = -1;  // the controlling terminal, read for keys
-// The signal handlers write a byte here and the key wait polls it too, so a
-// signal that lands just before the wait starts still ends the wait.
-int                   WakeFds[2] = { -1, -1 };
-struct termios        SavedModes;
-volatile sig_atomic_t RawModeOn = 0;
-bool                  Started = false;
-bool                  Ending = false;  // shutting down: write failures no longer reported
 
 // ---- The byte seam ----
 
@@ -57,17 +49,17 @@ int UnixWrite(const char* bytes, size_t count)
 
 int UnixReadByte(unsigned char* out, int timeout_ms)
 {
-    if (KeyFd < 0) return kNoKeyboard;
-    struct pollfd p[2] = { { KeyFd, POLLIN, 0 }, { WakeFds[0], POLLIN, 0 } };
+    if (Modes.KeyFd < 0) return kNoKeyboard;
+    struct pollfd p[2] = { { Modes.KeyFd, POLLIN, 0 }, { Modes.WakeFds[0], POLLIN, 0 } };
     int           r = poll(p, 2, timeout_ms);
     if (r < 0) return errno == EINTR ? EINTR : kNoKeyboard;
     if (r == 0) return kNoByte;
     if (p[1].revents != 0) {
         char drained[64];
-        while (read(WakeFds[0], drained, sizeof drained) > 0) {}
+        while (read(Modes.WakeFds[0], drained, sizeof drained) > 0) {}
         return EINTR;
     }
-    ssize_t n = read(KeyFd, out, 1);
+    ssize_t n = read(Modes.KeyFd, out, 1);
     if (n == 1) return 0;
     if (n < 0 && errno == EINTR) return EINTR;
     if (n < 0 && errno == EAGAIN) return kNoByte;
@@ -89,27 +81,27 @@ int UnixSize(int* rows, int* columns)
 void LeaveRawMode()
 {
     static const char kReset[] = "\x1b[0m\x1b[?25h";
-    if (Glass.IsTerminal) {
+    if (KnownTerminal.IsTerminal) {
         WriteHandBack();
         ssize_t ignored = write(STDOUT_FILENO, kReset, sizeof kReset - 1);
         (void)ignored;
     }
-    if (RawModeOn) {
-        tcsetattr(KeyFd, TCSANOW, &SavedModes);
-        RawModeOn = 0;
+    if (Modes.RawModeOn) {
+        tcsetattr(Modes.KeyFd, TCSANOW, &Modes.SavedModes);
+        Modes.RawModeOn = 0;
     }
 }
 
 void EnterRawMode()
 {
-    if (KeyFd < 0 || RawModeOn) return;
-    struct termios raw = SavedModes;
+    if (Modes.KeyFd < 0 || Modes.RawModeOn) return;
+    struct termios raw = Modes.SavedModes;
     // Ctrl-C and Ctrl-Z stay signals; keys come one by one, unechoed and untranslated.
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(KeyFd, TCSANOW, &raw) == 0) RawModeOn = 1;
+    if (tcsetattr(Modes.KeyFd, TCSANOW, &raw) == 0) Modes.RawModeOn = 1;
 }
 
 // ---- Size and cursor ----
@@ -118,8 +110,8 @@ void ReadTerminalSize()
 {
     int rows = 0, columns = 0;
     if (Terminal.Size != nullptr && Terminal.Size(&rows, &columns) == 0 && rows > 0 && columns > 0) {
-        Glass.Rows = rows;
-        Glass.Columns = columns;
+        KnownTerminal.Rows = rows;
+        KnownTerminal.Columns = columns;
     }
 }
 
@@ -165,8 +157,8 @@ bool AskCursorPosition(int* row, int* column)
 void WakeKeyWait()
 {
     int saved_errno = errno;
-    if (WakeFds[1] >= 0) {
-        ssize_t ignored = write(WakeFds[1], "", 1);
+    if (Modes.WakeFds[1] >= 0) {
+        ssize_t ignored = write(Modes.WakeFds[1], "", 1);
         (void)ignored;
     }
     errno = saved_errno;
@@ -187,12 +179,12 @@ void OnRedraw(int)
 // Kept open to the end of the process: a handler may still write to it.
 void OpenWakePipe()
 {
-    if (WakeFds[0] >= 0) return;
-    if (pipe(WakeFds) != 0) {
-        WakeFds[0] = WakeFds[1] = -1;
+    if (Modes.WakeFds[0] >= 0) return;
+    if (pipe(Modes.WakeFds) != 0) {
+        Modes.WakeFds[0] = Modes.WakeFds[1] = -1;
         return;
     }
-    for (int fd : WakeFds) {
+    for (int fd : Modes.WakeFds) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
         fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
@@ -241,7 +233,7 @@ const int kEndingSignals[] = {
 #endif
 };
 
-void Handle(int sig, void (*handler)(int))
+void CatchSignal(int sig, void (*handler)(int))
 {
     struct sigaction sa = {};
     sa.sa_handler = handler;  // no SA_RESTART: a key wait must wake up
@@ -258,7 +250,7 @@ void CheckedWrite(const char* bytes, size_t count)
 {
     if (count == 0) return;
     int err = Terminal.Write(bytes, count);
-    if (err != 0 && !Ending) RunTimeError(FileErrorNumber(err), kPlaceConsoleWrite);
+    if (err != 0 && !Modes.Ending) RunTimeError(FileErrorNumber(err), kPlaceConsoleWrite);
 }
 
 void ReenterTerminal()
@@ -291,70 +283,70 @@ DeviceStart TakeOverGlass(bool can_ask)
     if (!answered) {
         // Nowhere known: nothing of the user's screen is cleared. Output, if
         // any, starts on the terminal's bottom row, scrolling up what is there.
-        row = Glass.Rows;
+        row = KnownTerminal.Rows;
         column = 1;
-        Glass.AnchorPending = true;
-        Glass.AnchorToBottom = true;
-        Glass.ContentRows = Glass.Rows;
+        KnownTerminal.AnchorPending = true;
+        KnownTerminal.AnchorToBottom = true;
+        KnownTerminal.ContentRows = KnownTerminal.Rows;
     } else {
         if (row < 1) row = 1;
-        if (row > Glass.Rows) row = Glass.Rows;
+        if (row > KnownTerminal.Rows) row = KnownTerminal.Rows;
         if (column < 1) column = 1;
-        Glass.ContentRows = row - 1 + (column > 1 ? 1 : 0);
+        KnownTerminal.ContentRows = row - 1 + (column > 1 ? 1 : 0);
     }
     if (row > kScreenRows) {
         // The terminal scrolls at the first output so the cursor's line becomes our last row.
-        Glass.AnchorPending = true;
-        Glass.AnchorToBottom = true;
-        Glass.AnchorFeeds = row - kScreenRows;
+        KnownTerminal.AnchorPending = true;
+        KnownTerminal.AnchorToBottom = true;
+        KnownTerminal.AnchorFeeds = row - kScreenRows;
         row = kScreenRows;
     }
     if (column > kScreenColumns) column = kScreenColumns;
     start.Column = column;
     start.Row = row;
-    Glass.FreeRow = row + (column > 1 ? 1 : 0);
-    Glass.ShownX = 0;  // send the cursor once
-    Glass.ShownY = 0;
+    KnownTerminal.FreeRow = row + (column > 1 ? 1 : 0);
+    KnownTerminal.ShownX = 0;  // send the cursor once
+    KnownTerminal.ShownY = 0;
     return start;
 }
 
 DeviceStart StartDevice()
 {
     DeviceStart start;
-    Started = true;
-    Ending = false;
-    Glass.IsTerminal = TakesEscapes();
-    KeyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (KeyFd >= 0 && tcgetattr(KeyFd, &SavedModes) != 0) {
-        close(KeyFd);
-        KeyFd = -1;
+    Modes.Started = true;
+    Modes.Ending = false;
+    KnownTerminal.IsTerminal = TakesEscapes();
+    Modes.KeyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (Modes.KeyFd >= 0 && tcgetattr(Modes.KeyFd, &Modes.SavedModes) != 0) {
+        close(Modes.KeyFd);
+        Modes.KeyFd = -1;
     }
-    if (KeyFd >= 0) OpenWakePipe();
-    Handle(SIGINT, OnBreak);
-    for (int sig : kEndingSignals) Handle(sig, OnTerminate);
+    if (Modes.KeyFd >= 0) OpenWakePipe();
+    CatchSignal(SIGINT, OnBreak);
+    for (int sig : kEndingSignals) CatchSignal(sig, OnTerminate);
 #ifdef SIGRTMIN
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, OnTerminate);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) CatchSignal(sig, OnTerminate);
 #endif
     signal(SIGPIPE, SIG_IGN);
     // Over the file-size limit a write fails with EFBIG instead, and the run
     // ends with the disk-write error report.
     signal(SIGXFSZ, SIG_IGN);
-    if (KeyFd >= 0) {
-        Handle(SIGTSTP, OnSuspend);
-        Handle(SIGCONT, OnRedraw);
+    if (Modes.KeyFd >= 0) {
+        CatchSignal(SIGTSTP, OnSuspend);
+        CatchSignal(SIGCONT, OnRedraw);
         EnterRawMode();
     }
-    if (!Glass.IsTerminal) return start;
-    Handle(SIGWINCH, OnRedraw);
-    return TakeOverGlass(KeyFd >= 0);
+    if (!KnownTerminal.IsTerminal) return start;
+    CatchSignal(SIGWINCH, OnRedraw);
+    return TakeOverGlass(Modes.KeyFd >= 0);
 }
 
 void StopDevice()
 {
-    if (!Started) return;
-    Started = false;
-    Ending = true;
-    if (Glass.IsTerminal) {
+    if (!Modes.Started) return;
+    Modes.Started = false;
+    Modes.Ending = true;
+    if (KnownTerminal.IsTerminal) {
         SendChanges();  // and LeaveRawMode hands the cursor back below it
     } else {
         SendStream();
@@ -363,24 +355,24 @@ void StopDevice()
     signal(SIGTSTP, SIG_DFL);
     signal(SIGCONT, SIG_DFL);
     signal(SIGWINCH, SIG_DFL);
-    if (KeyFd >= 0) close(KeyFd);
-    KeyFd = -1;
+    if (Modes.KeyFd >= 0) close(Modes.KeyFd);
+    Modes.KeyFd = -1;
 }
 
 void ResetDevice()
 {
-    bool is_terminal = Glass.IsTerminal;
-    Glass = GlassState {};
-    Glass.IsTerminal = is_terminal;
+    bool is_terminal = KnownTerminal.IsTerminal;
+    KnownTerminal = KnownTerminalState {};
+    KnownTerminal.IsTerminal = is_terminal;
     ResetKeyInput();
     ResetScreenOutput();
     RedrawRequested = 0;
 }
 
-bool DeviceShowsCells() { return Glass.IsTerminal; }
+bool DeviceShowsCells() { return KnownTerminal.IsTerminal; }
 
 void DiscardPendingKeys()
 {
     ResetKeyInput();
-    if (KeyFd >= 0) tcflush(KeyFd, TCIFLUSH);
+    if (Modes.KeyFd >= 0) tcflush(Modes.KeyFd, TCIFLUSH);
 }

@@ -5,17 +5,15 @@
 #include "win_console.h"
 
 #include "console/cp437.h"
+#include "console/pc_keys.h"
+
+KeyRepeatState KeyRepeat;
 
 namespace {
 
-Key Repeated;  // the key still owed by a record with a repeat count
-int RepeatsOwed = 0;
-
 // ---- Scan codes ----
 
-enum Modifier { kPlain, kShift, kCtrl, kAlt };
-
-Modifier ModifierOf(DWORD state)
+PcModifier ModifierOf(DWORD state)
 {
     // AltGr arrives as right Alt with left Ctrl and types a character: no Alt.
     bool alt_gr = (state & RIGHT_ALT_PRESSED) && (state & LEFT_CTRL_PRESSED);
@@ -25,46 +23,22 @@ Modifier ModifierOf(DWORD state)
     return kPlain;
 }
 
-// Scan codes of F1-F12, plain, shift, ctrl and alt.
-int FunctionScan(int n, Modifier m)
+// The cursor block by its virtual-key code; -1 for any other key.
+int CursorScanOf(WORD key, PcModifier m)
 {
-    if (n <= 10) {
-        const int base[] = { 59, 84, 94, 104 };
-        return base[m] + n - 1;
+    switch (key) {
+    case VK_UP: return CursorKeyScan(kUp, m);
+    case VK_DOWN: return CursorKeyScan(kDown, m);
+    case VK_RIGHT: return CursorKeyScan(kRight, m);
+    case VK_LEFT: return CursorKeyScan(kLeft, m);
+    case VK_HOME: return CursorKeyScan(kHome, m);
+    case VK_END: return CursorKeyScan(kEnd, m);
+    case VK_INSERT: return CursorKeyScan(kInsert, m);
+    case VK_DELETE: return CursorKeyScan(kDelete, m);
+    case VK_PRIOR: return CursorKeyScan(kPageUp, m);
+    case VK_NEXT: return CursorKeyScan(kPageDown, m);
+    default: return -1;
     }
-    const int f11[] = { 133, 135, 137, 139 };
-    return f11[m] + n - 11;
-}
-
-// The cursor block: plain (shift gives plain too), ctrl, alt.
-struct CursorScan {
-    WORD Key;
-    int  Plain, Ctrl, Alt;
-};
-const CursorScan kCursorScans[] = {
-    { VK_UP, 72, 141, 152 },     { VK_DOWN, 80, 145, 160 },   { VK_RIGHT, 77, 116, 157 },
-    { VK_LEFT, 75, 115, 155 },   { VK_HOME, 71, 119, 151 },   { VK_END, 79, 117, 159 },
-    { VK_INSERT, 82, 146, 162 }, { VK_DELETE, 83, 147, 163 }, { VK_PRIOR, 73, 132, 153 },
-    { VK_NEXT, 81, 118, 161 },
-};
-
-int CursorKeyScan(WORD key, Modifier m)
-{
-    for (const CursorScan& k : kCursorScans)
-        if (k.Key == key) return m == kAlt ? k.Alt : m == kCtrl ? k.Ctrl : k.Plain;
-    return -1;
-}
-
-// Alt with a letter or a digit of the main block.
-int AltScan(WORD key)
-{
-    static const char kRows[] = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
-    if (key >= 'A' && key <= 'Z')
-        for (int i = 0; i < static_cast<int>(sizeof kRows); ++i)
-            if (kRows[i] == static_cast<char>(key)) return 16 + i;
-    if (key >= '1' && key <= '9') return 120 + (key - '1');
-    if (key == '0') return 129;
-    return -1;
 }
 
 bool IsModifierKey(WORD key)
@@ -89,7 +63,7 @@ bool IsModifierKey(WORD key)
 }
 
 // The key's character code, or -1 when it types none.
-int CharacterOf(const KEY_EVENT_RECORD& e, Modifier m)
+int CharacterOf(const KEY_EVENT_RECORD& e, PcModifier m)
 {
     const WCHAR ch = e.uChar.UnicodeChar;
     if (ch != 0) {
@@ -124,16 +98,16 @@ bool KeyFromEvent(const KEY_EVENT_RECORD& e, Key* key)
         return true;
     }
     if (!e.bKeyDown || IsModifierKey(e.wVirtualKeyCode)) return false;
-    const Modifier m = ModifierOf(e.dwControlKeyState);
-    const WORD     vk = e.wVirtualKeyCode;
-    int            scan = -1;
-    if (vk >= VK_F1 && vk <= VK_F12) scan = FunctionScan(vk - VK_F1 + 1, m);
-    else if (CursorKeyScan(vk, m) >= 0 && (e.dwControlKeyState & ENHANCED_KEY || e.uChar.UnicodeChar == 0))
-        scan = CursorKeyScan(vk, m);
-    else if (m == kAlt) scan = AltScan(vk);
-    else if (vk == VK_TAB && m == kShift) scan = 15;
+    const PcModifier m = ModifierOf(e.dwControlKeyState);
+    const WORD       vk = e.wVirtualKeyCode;
+    int              scan = -1;
+    if (vk >= VK_F1 && vk <= VK_F12) scan = FunctionKeyScan(vk - VK_F1 + 1, m);
+    else if (CursorScanOf(vk, m) >= 0 && (e.dwControlKeyState & ENHANCED_KEY || e.uChar.UnicodeChar == 0))
+        scan = CursorScanOf(vk, m);
+    else if (m == kAlt) scan = AltKeyScan(vk);
+    else if (vk == VK_TAB && m == kShift) scan = kShiftTabScan;
     else if (m == kCtrl && (vk == '2' || vk == VK_SPACE))
-        scan = 3;  // Ctrl-2 gives the NUL character: code 0, then 3
+        scan = kNulScan;  // Ctrl-2 gives the NUL character: code 0, then 3
     if (scan >= 0) {
         *key = ScanKey(scan);
         return true;
@@ -148,13 +122,13 @@ bool KeyFromEvent(const KEY_EVENT_RECORD& e, Key* key)
     return true;
 }
 
-void ResetKeyInput() { RepeatsOwed = 0; }
+void ResetKeyInput() { KeyRepeat.Owed = 0; }
 
 Key ReadKey()
 {
-    if (RepeatsOwed > 0) {
-        --RepeatsOwed;
-        return Repeated;
+    if (KeyRepeat.Owed > 0) {
+        --KeyRepeat.Owed;
+        return KeyRepeat.Repeated;
     }
     for (;;) {
         Key          k;
@@ -171,8 +145,8 @@ Key ReadKey()
         if (record.EventType != KEY_EVENT) continue;
         if (!KeyFromEvent(record.Event.KeyEvent, &k)) continue;
         if (record.Event.KeyEvent.wRepeatCount > 1) {
-            Repeated = k;
-            RepeatsOwed = record.Event.KeyEvent.wRepeatCount - 1;
+            KeyRepeat.Repeated = k;
+            KeyRepeat.Owed = record.Event.KeyEvent.wRepeatCount - 1;
         }
         return k;
     }

@@ -35,8 +35,8 @@ struct ConsolePort {
 extern ConsolePort       WinConsole;
 extern const ConsolePort kSystemConsole;
 
-/// What the screen buffer shows, as far as we know.
-struct BufferState {
+/// What the console's screen buffer is and shows, as far as we know.
+struct KnownBufferState {
     bool IsConsole = false;   // standard output is a console screen buffer
     int  Left = 0, Top = 0;   // buffer cell of display memory's top left
     int  Rows = kScreenRows;  // display memory rows and columns the buffer holds
@@ -46,7 +46,27 @@ struct BufferState {
     bool Known[kScreenRows][kScreenColumns] = {};  // Shown matches the buffer
     int  ShownX = 0, ShownY = 0;                   // the buffer's cursor; 0: unknown
 };
-extern BufferState Buffer;
+extern KnownBufferState KnownBuffer;
+
+/// The console's handles and the keyboard's mode (console_modes.cpp).
+struct ConsoleModesState {
+    HANDLE Output = INVALID_HANDLE_VALUE;  // standard output
+    HANDLE Input = INVALID_HANDLE_VALUE;   // the console's keyboard, whatever stdin is
+    HANDLE BreakEvent = nullptr;           // set by the break handler: wakes the key wait
+    HANDLE MainThread = nullptr;           // the run's thread, whose waiting file call a break cancels
+    DWORD  SavedInputMode = 0;
+    bool   InputModeSaved = false;
+    bool   Started = false;
+    bool   Ending = false;  // shutting down: write failures no longer reported
+};
+extern ConsoleModesState Modes;
+
+/// The key still owed by a record with a repeat count (key_input.cpp).
+struct KeyRepeatState {
+    Key Repeated;
+    int Owed = 0;
+};
+extern KeyRepeatState KeyRepeat;
 
 // ---- Start and stop (console_modes.cpp) ----
 
@@ -59,15 +79,14 @@ DeviceStart PlaceDisplayMemory(const CONSOLE_SCREEN_BUFFER_INFO& info);
 
 // ---- Screen output (screen_output.cpp) ----
 
-/// The console attribute of a cell's colours (kDefaultColour: the start-up one).
+/// Returns the console attribute of a cell's colours (kDefaultColour: the
+/// start-up one).
 WORD AttributeOf(const CellColours& colours);
-/// Forgets the output buffers' contents.
-void ResetScreenOutput();
 
 // ---- Key input (key_input.cpp) ----
 
-/// One key event as a PC key; false for input that is no key (a key going
-/// up, Shift alone, a key with no PC code).
+/// Puts one key event in *key as a PC key; returns false for input that is
+/// no key (a key going up, Shift alone, a key with no PC code).
 bool KeyFromEvent(const KEY_EVENT_RECORD& event, Key* key);
 /// Forgets repeats still owed.
 void ResetKeyInput();

@@ -84,8 +84,8 @@ protected:
         WinConsole = {
             FakeWriteCells, FakeSetCursor, FakeScrollUp, FakeBell, FakeWriteStream, FakeReadInput
         };
-        Buffer.IsConsole = true;
-        Buffer.StartAttributes = 0x07;
+        KnownBuffer.IsConsole = true;
+        KnownBuffer.StartAttributes = 0x07;
         ResetConsole();
         for (auto& row : Fake)
             for (CHAR_INFO& c : row) {
@@ -101,7 +101,7 @@ protected:
     void TearDown() override
     {
         WinConsole = kSystemConsole;
-        Buffer.IsConsole = false;
+        KnownBuffer.IsConsole = false;
         ResetConsole();
     }
 
@@ -112,7 +112,7 @@ protected:
         for (int y = 0; y < kScreenRows; ++y)
             for (int x = 0; x < kScreenColumns; ++x) {
                 SCOPED_TRACE(testing::Message() << "cell " << x + 1 << "," << y + 1);
-                const CHAR_INFO& c = Fake[Buffer.Top + y][Buffer.Left + x];
+                const CHAR_INFO& c = Fake[KnownBuffer.Top + y][KnownBuffer.Left + x];
                 if (Marks.Drawn[y][x]) {
                     EXPECT_EQ(GlyphCodePoint(Screen[y][x].Char), c.Char.UnicodeChar);
                     EXPECT_EQ(AttributeOf(Screen[y][x].Colours), c.Attributes);
@@ -145,7 +145,7 @@ TEST_F(WinConsoleTest, PcColoursAreTheConsolesAttributes)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << int(c.fg) << " on " << int(c.bg) << " blink " << c.blink);
-        Buffer.StartAttributes = c.start;
+        KnownBuffer.StartAttributes = c.start;
         EXPECT_EQ(c.attribute, AttributeOf(CellColours { c.fg, c.bg, c.blink }));
     }
 }
@@ -159,8 +159,8 @@ TEST_F(WinConsoleTest, DisplayMemoryReachesTheBufferWhereItLies)
     for (const Origin& o : { Origin { 0, 0 }, Origin { 7, 12 } }) {
         SCOPED_TRACE(testing::Message() << "origin " << o.left << "," << o.top);
         SetUp();
-        Buffer.Left = o.left;
-        Buffer.Top = o.top;
+        KnownBuffer.Left = o.left;
+        KnownBuffer.Top = o.top;
         SetWindow(3, 4, 78, 21);
         SetForeground(15);
         PutText("Highlighted ");
@@ -247,13 +247,13 @@ TEST_F(WinConsoleTest, DisplayMemoryLiesOverTheWindowWithTheCursorOnIt)
         info.dwCursorPosition = { c.cursor_x, c.cursor_y };
         info.wAttributes = 0x1E;
         DeviceStart start = PlaceDisplayMemory(info);
-        EXPECT_EQ(c.left, Buffer.Left);
-        EXPECT_EQ(c.top, Buffer.Top);
-        EXPECT_EQ(c.columns, Buffer.Columns);
-        EXPECT_EQ(c.rows, Buffer.Rows);
+        EXPECT_EQ(c.left, KnownBuffer.Left);
+        EXPECT_EQ(c.top, KnownBuffer.Top);
+        EXPECT_EQ(c.columns, KnownBuffer.Columns);
+        EXPECT_EQ(c.rows, KnownBuffer.Rows);
         EXPECT_EQ(c.start_column, start.Column);
         EXPECT_EQ(c.start_row, start.Row);
-        EXPECT_EQ(0x1E, Buffer.StartAttributes);
+        EXPECT_EQ(0x1E, KnownBuffer.StartAttributes);
     }
 }
 
@@ -261,7 +261,7 @@ TEST_F(WinConsoleTest, DisplayMemoryLiesOverTheWindowWithTheCursorOnIt)
 
 TEST_F(WinConsoleTest, PlainOutputIsUtf8WithLineFeeds)
 {
-    Buffer.IsConsole = false;
+    KnownBuffer.IsConsole = false;
     ResetConsole();
     PutText("A\xC9\xCD");
     NewLine();

@@ -1,0 +1,26 @@
+// The plain stream's line buffer.
+#include "plain_stream.h"
+
+#include "cp437.h"
+#include "device.h"
+
+PlainStreamState PlainStream;
+
+void SendStreamByte(uint8_t c)
+{
+    PlainStreamState& s = PlainStream;
+    if (s.Length + 3 > sizeof s.Bytes) SendStream();
+    if (c == '\n') {
+        s.Bytes[s.Length++] = '\n';
+        SendStream();  // whole lines go out as they are ended
+    } else s.Length += AppendGlyphUtf8(c, s.Bytes + s.Length);
+}
+
+void SendStream()
+{
+    size_t length = PlainStream.Length;
+    PlainStream.Length = 0;
+    if (length != 0) SendStreamBytes(PlainStream.Bytes, length);
+}
+
+void ResetPlainStream() { PlainStream.Length = 0; }

@@ -1,0 +1,119 @@
+// Tests of the Unix screen output through the fake terminal: the escape
+// bytes of colours and cursor moves, what is sent when, and the cells a
+// small terminal cannot show.
+#include "terminal.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include "console/console.h"
+#include "fakes/fake_terminal.h"
+
+namespace {
+
+const std::string& Sent = FakeTerminal.Sent;
+
+class ScreenOutputTest : public testing::Test {
+protected:
+    void SetUp() override { UseFakeTerminal(true); }
+    void TearDown() override { UseSystemTerminal(); }
+};
+
+TEST_F(ScreenOutputTest, GlyphsGoOutAsUtf8NeverAsControlBytes)
+{
+    PutGlyphs("\x1b[2J\a\b\n\r", 8);
+    FlushScreen();
+    EXPECT_EQ(std::string::npos, Sent.find("\x1b[2J"));
+    EXPECT_NE(std::string::npos,
+              Sent.find("\xe2\x86\x90[2J\xe2\x80\xa2\xe2\x97\x98\xe2\x97\x99\xe2\x99\xaa"));
+}
+
+TEST_F(ScreenOutputTest, PcColoursBecomeTheTerminalsColours)
+{
+    struct Case {
+        int         fg, bg;
+        const char* sequence;
+    };
+    const Case kCases[] = {
+        { 1, 0, "\x1b[0;34;40m" },                                 // PC blue is the terminal's colour 4
+        { 4, 1, "\x1b[0;31;44m" },                                 // PC red is 1, PC blue background 4
+        { 6, 3, "\x1b[0;33;46m" },                                 // brown, cyan
+        { 14, 7, "\x1b[0;93;47m" },                                // yellow is bright brown
+        { 15, 0, "\x1b[0;97;40m" }, { 24, 5, "\x1b[0;90;45;5m" },  // dark grey, blinking
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.sequence + 1);
+        ResetConsole();
+        FakeTerminal.Sent.clear();
+        SetForeground(c.fg);
+        SetBackground(c.bg);
+        PutText("x");
+        FlushScreen();
+        EXPECT_NE(std::string::npos, Sent.find(std::string(c.sequence) + "x")) << Sent;
+    }
+}
+
+TEST_F(ScreenOutputTest, DirectWritesSendOnlyWhatChangedWhenFlushed)
+{
+    MoveCursor(1, 1);
+    PutText("HELLO WORLD");
+    EXPECT_EQ("", Sent);  // nothing goes out before a flush
+    FlushScreen();
+    EXPECT_NE(std::string::npos, Sent.find("HELLO WORLD"));
+    FakeTerminal.Sent.clear();
+    MoveCursor(1, 1);
+    PutText("HELLO THERE");
+    FlushScreen();
+    EXPECT_EQ(std::string::npos, Sent.find("HELLO"));
+    EXPECT_NE(std::string::npos, Sent.find("\x1b[1;7HTHERE"));
+    FakeTerminal.Sent.clear();
+    FlushScreen();
+    EXPECT_EQ("", Sent);
+}
+
+TEST_F(ScreenOutputTest, CharacterWritesSendEachCharacterAtOnce)
+{
+    Console.DirectWrites = false;
+    PutText("A");
+    EXPECT_NE(std::string::npos, Sent.find('A'));
+    PutText("B");
+    EXPECT_NE(std::string::npos, Sent.find('B'));
+}
+
+TEST_F(ScreenOutputTest, BothPathsLeaveTheSameScreen)
+{
+    Cell direct[kScreenRows][kScreenColumns];
+    for (bool direct_writes : { true, false }) {
+        ResetConsole();
+        Console.DirectWrites = direct_writes;
+        for (int i = 0; i < 30; ++i) {
+            SetForeground(i % 16);
+            PutText("line of text that wraps around the edge of the screen, ");
+        }
+        FlushScreen();
+        if (direct_writes) {
+            std::memcpy(direct, Screen, sizeof Screen);
+            continue;
+        }
+        for (int y = 0; y < kScreenRows; ++y)
+            for (int x = 0; x < kScreenColumns; ++x) {
+                EXPECT_EQ(direct[y][x].Char, Screen[y][x].Char);
+                EXPECT_EQ(KnownTerminal.Shown[y][x].Char, Screen[y][x].Char);
+            }
+    }
+}
+
+TEST_F(ScreenOutputTest, ACellBeyondASmallTerminalIsNotSent)
+{
+    KnownTerminal.Rows = 10;
+    KnownTerminal.Columns = 40;
+    MoveCursor(1, 20);
+    PutText("LOW");
+    MoveCursor(45, 1);
+    PutText("WIDE");
+    FlushScreen();
+    EXPECT_EQ(std::string::npos, Sent.find("LOW"));
+    EXPECT_EQ(std::string::npos, Sent.find("WIDE"));
+}
+
+}  // namespace
