@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 #include "console/console.h"
 #include "platform/unix/terminal.h"
 #include "fakes/fake_terminal.h"
@@ -44,6 +45,8 @@ TEST_F(KeysTest, KeysBecomePcCodes)
         { "\x1b[1;5D", 0, 115 },   // Ctrl-Left
         { "\x1b[21;3~", 0, 113 },  // Alt-F10: its scan code is the code of "q"
         { "\x1b[1;2P", 0, 84 },    // Shift-F1
+        { "\x1b[5A", 0, 141 },     // Ctrl-Up, xterm's older form
+        { "\x1b[2B", 0, 80 },      // Shift-Down in it: the plain key
         { "\x1b[Z", 0, 15 },       // Shift-Tab
         { "\x1bq", 0, 16 },        // Alt-Q
         { "\x1b"
@@ -65,6 +68,36 @@ TEST_F(KeysTest, KeysBecomePcCodes)
         EXPECT_EQ(c.code, k.Code);
         EXPECT_EQ(c.scan, k.Scan);
         EXPECT_FALSE(k.NoKeyboard);
+    }
+}
+
+// A byte that begins no valid UTF-8 character is a key of its own, that
+// byte, and what came after it is read again: the key after it counts.
+TEST_F(KeysTest, BytesThatAreNoUtf8AreKeysOfTheirOwn)
+{
+    struct Case {
+        const char*      bytes;
+        std::vector<int> codes;
+    };
+    const Case kCases[] = {
+        { "\xe9q", { 0xE9, 'q' } },                          // a lead byte, then no continuation
+        { "\xe9\x1b[6~", { 0xE9, 0, 81 } },                  // then a key without a character
+        { "\xe2\x82", { 0xE2, 0x82 } },                      // cut off: nothing more came
+        { "\xe2\x82q", { 0xE2, 0x82, 'q' } },                // cut off by another key
+        { "\xc1\x91", { 0xC1, 0x91 } },                      // an overlong "Q" is no Q
+        { "\xe0\x81\x91", { 0xE0, 0x81, 0x91 } },            // nor is a longer one
+        { "\xed\xa0\x80", { 0xED, 0xA0, 0x80 } },            // a surrogate
+        { "\xf4\x90\x80\x80", { 0xF4, 0x90, 0x80, 0x80 } },  // past U+10FFFF
+        { "\x80\xc3\xa9", { 0x80, 130 } },                   // a stray continuation, then é
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+        UseFakeTerminal(false);
+        Type(c.bytes);
+        std::vector<int> got;
+        for (size_t i = 0; i < c.codes.size(); ++i) got.push_back(WaitKey());
+        EXPECT_EQ(c.codes, got);
+        EXPECT_EQ('Q', WaitKey());  // nothing left over: no keyboard
     }
 }
 
