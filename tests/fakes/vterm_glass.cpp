@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vterm.h>
 #include "console/console.h"
 #include "console/cp437.h"
@@ -40,10 +41,36 @@ std::string CellsText(const VTermScreenCell* cells, int count)
     return s;
 }
 
+// Set while a scroll region narrower than the screen is in force: a line
+// that leaves its top then is lost, as on the terminals that keep only what
+// a whole-screen scroll pushes out (the Linux console, for one).
+bool InRegion = false;
+
 int PushLine(int cols, const VTermScreenCell* cells, void*)
 {
-    VirtualScrollback.push_back(CellsText(cells, cols));
+    if (!InRegion) VirtualScrollback.push_back(CellsText(cells, cols));
     return 1;
+}
+
+// Bytes into the terminal, noting each "ESC [ top ; bottom r" on the way.
+void Feed(const char* bytes, size_t count)
+{
+    size_t done = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (bytes[i] != 'r') continue;
+        size_t start = i;
+        while (start > done &&
+               ((bytes[start - 1] >= '0' && bytes[start - 1] <= '9') || bytes[start - 1] == ';'))
+            --start;
+        if (start < done + 2 || bytes[start - 1] != '[' || bytes[start - 2] != 0x1b) continue;
+        vterm_input_write(Vt, bytes + done, i + 1 - done);
+        done = i + 1;
+        int top = 0, bottom = 0, rows, columns;
+        std::sscanf(std::string(bytes + start, i - start).c_str(), "%d;%d", &top, &bottom);
+        vterm_get_size(Vt, &rows, &columns);
+        InRegion = top > 1 || (bottom != 0 && bottom < rows);
+    }
+    vterm_input_write(Vt, bytes + done, count - done);
 }
 
 // Rows the terminal changed since the last look, and display memory as it
@@ -84,7 +111,7 @@ void Answer(const char* bytes, size_t count, void*) { FakeTerminal.Typed.append(
 int VirtualWrite(const char* bytes, size_t count)
 {
     FakeTerminal.Sent.append(bytes, count);
-    vterm_input_write(Vt, bytes, count);
+    Feed(bytes, count);
     return 0;
 }
 
@@ -130,6 +157,7 @@ void UseVirtualTerminal(int rows, int columns)
 {
     UseFakeTerminal(true);
     VirtualScrollback.clear();
+    InRegion = false;
     Vt = vterm_new(rows, columns);
     vterm_set_utf8(Vt, 1);
     vterm_output_set_callback(Vt, Answer, nullptr);
@@ -149,7 +177,7 @@ void StopVirtualTerminal()
     UseSystemTerminal();
 }
 
-void FeedVirtualTerminal(const std::string& bytes) { vterm_input_write(Vt, bytes.data(), bytes.size()); }
+void FeedVirtualTerminal(const std::string& bytes) { Feed(bytes.data(), bytes.size()); }
 
 void ResizeVirtualTerminal(int rows, int columns)
 {

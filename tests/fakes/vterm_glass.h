@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-/// Lines the virtual terminal pushed into its scrollback, oldest first.
+/// Lines the virtual terminal pushed into its scrollback, oldest first; a
+/// line scrolled out of a region narrower than the screen is lost, as on
+/// the terminals that keep only what a whole-screen scroll pushes out.
 extern std::vector<std::string> VirtualScrollback;
 
 /// A rows x columns virtual terminal behind the byte seam (the fake

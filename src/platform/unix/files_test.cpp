@@ -2,6 +2,7 @@
 // or when it is the second one still waiting to be acted on.
 #include "common/files.h"
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 #include <sys/time.h>
@@ -47,6 +48,26 @@ TEST_F(FilesTest, APendingCtrlCLeavesACallThatNeedNotWaitAndASecondOneEndsEveryC
     EXPECT_EQ(kFileBreak, kSystemFiles.Read(Pipe[0], buffer, sizeof buffer, &got));
     EXPECT_EQ(kFileBreak, kSystemFiles.OpenRead("/dev/null", &handle));
     EXPECT_EQ(kFileBreak, kSystemFiles.Create("/dev/null", &handle));
+}
+
+// Each errno the report knows has the DOS number of its kind; any other is
+// a general failure of the device.
+TEST(FileErrorNumberTest, UnixErrorsBecomeTheReportsNumbers)
+{
+    struct Case {
+        int error, number;
+    };
+    const Case kCases[] = {
+        { ENOENT, 2 },   { ENOTDIR, 3 },  { ENAMETOOLONG, 3 }, { ELOOP, 3 },    { EMFILE, 4 },
+        { ENFILE, 4 },   { EACCES, 5 },   { EPERM, 5 },        { EISDIR, 5 },   { ETXTBSY, 5 },
+        { EEXIST, 5 },   { EROFS, 150 },  { ENXIO, 152 },      { ENODEV, 152 }, { ENOMEDIUM, 152 },
+        { EIO, 162 },    { ENOSPC, 101 }, { EDQUOT, 101 },     { EFBIG, 101 },  { EPIPE, 162 },
+        { EINVAL, 162 }, { EBADF, 162 },  { 0x7fff, 162 },  // outside the table
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(c.number, FileErrorNumber(c.error));
+    }
 }
 
 // A Ctrl-C that lands while a read waits on an empty pipe ends the read.

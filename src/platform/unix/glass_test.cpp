@@ -183,9 +183,40 @@ TEST_F(GlassTest, AResizeWithNoFullScreenPaintsOnlyOurLines)
             },
             [] { ResizeVirtualTerminal(25, 100); },
             [] { ResizeVirtualTerminal(30, 100); },
+            // Narrower than our line cuts it on the glass; wider again, the
+            // cut-off part is ours to paint again.
+            [] { ResizeVirtualTerminal(30, 12); },
+            [] { ResizeVirtualTerminal(25, 80); },
         });
         for (int i = 1; i <= 4; ++i) EXPECT_EQ("user line " + std::to_string(i), VirtualRow(i));
         EXPECT_EQ("a line of ours NAME", VirtualRow(6));
+        StopVirtualTerminal();
+    }
+}
+
+// In a terminal taller than the screen, lines written at the screen's last
+// row scroll the whole terminal, so no line is lost: every line, the user's
+// and ours, is still there in order, on the glass or in the scrollback.
+TEST_F(GlassTest, LinesAtTheBottomOfATallTerminalScrollAllOfItIntoTheScrollback)
+{
+    for (bool direct : { true, false }) {
+        SCOPED_TRACE(direct ? "-O D" : "-O T");
+        Start({ 40, 80 }, 30, direct);
+        std::vector<std::function<void()>> steps;
+        for (int i = 1; i <= 10; ++i)
+            steps.push_back([i] {
+                PutText(("line " + std::to_string(i) + " of ours").c_str());
+                NewLine();
+            });
+        RunSteps(steps);
+        std::vector<std::string> expected, kept;
+        for (int i = 1; i <= 30; ++i) expected.push_back("user line " + std::to_string(i));
+        for (int i = 1; i <= 10; ++i) expected.push_back("line " + std::to_string(i) + " of ours");
+        for (const std::string& line : VirtualScrollback)
+            if (!line.empty()) kept.push_back(line);
+        for (int y = 1; y <= 40; ++y)
+            if (!VirtualRow(y).empty()) kept.push_back(VirtualRow(y));
+        EXPECT_EQ(expected, kept);
         StopVirtualTerminal();
     }
 }

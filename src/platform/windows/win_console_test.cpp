@@ -222,6 +222,20 @@ TEST_F(WinConsoleTest, AScrolledScreenMovesTheBufferWithIt)
     EXPECT_EQ(L'6', Fake[0][5].Char.UnicodeChar);  // "line 6" has come to the top
 }
 
+// The row a scroll frees is blank in the window's colours at once, before
+// the next send paints it.
+TEST_F(WinConsoleTest, AScrollFreesARowInTheWindowsColours)
+{
+    MoveCursor(1, 25);
+    SetBackground(1);
+    PutText(std::string(kScreenColumns, '-').c_str());  // the last cell scrolls the screen
+    for (int x = 0; x < kScreenColumns; ++x) {
+        EXPECT_EQ(L' ', Fake[24][x].Char.UnicodeChar);
+        EXPECT_EQ(AttributeOf(Console.Colours), Fake[24][x].Attributes);
+    }
+    EXPECT_EQ(0x17, AttributeOf(Console.Colours));
+}
+
 TEST_F(WinConsoleTest, DisplayMemoryLiesOverTheWindowWithTheCursorOnIt)
 {
     struct Case {
