@@ -9,7 +9,8 @@
 #   4 screen, report         the two presentations
 #   5 run                    entry, record loop, end of run
 #
-# Unit tests (*_test.cpp) may reach further down and into tests/fakes.
+# A unit test (*_test.cpp) is held to the same rule as the room it tests, and
+# may include the fakes of tests/fakes/ besides.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,7 +36,6 @@ room_of() {
 status=0
 while IFS= read -r file; do
     own=${file#src/}
-    [[ $own == *_test.cpp ]] && continue
     own_layer=$(layer_of "$own")
     own_room=$(room_of "$own")
     if [ "$own_layer" = unknown ]; then
@@ -46,6 +46,7 @@ while IFS= read -r file; do
     while IFS= read -r header; do
         # A bare name is a header beside the file: its own room.
         [[ $header == */* ]] || continue
+        [[ $own == *_test.cpp && $header == fakes/* ]] && continue
         layer=$(layer_of "$header")
         room=$(room_of "$header")
         if [ "$layer" = unknown ] || [ "$layer" -gt "$own_layer" ] ||

@@ -24,7 +24,7 @@
 #include "console/device.h"
 #include "fakes/fake_terminal.h"
 #include "platform/unix/terminal.h"
-#include "run/run.h"
+#include "fakes/whole_run.h"
 #include "common/run_end.h"
 #include "settings/search_settings.h"
 

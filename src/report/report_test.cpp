@@ -17,7 +17,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/device.h"
-#include "run/run.h"
+#include "fakes/whole_run.h"
 #include "settings/search_settings.h"
 #include "fakes/fake_files.h"
 #include "fakes/fake_terminal.h"
