@@ -105,6 +105,18 @@ expect_eq "PgDn status" 0 "$STATUS"
 tmux_wait_cursor 1,25 "the cursor after PgDn"
 expect_eq "PgDn quits at the second card" "$JOHN_2" "$(tmux_screen | sed -n 10,17p)"
 
+# ---- A byte that is no UTF-8 ----
+
+# The byte 0xE9 begins no character with the "q" after it: it is a key of its
+# own and goes on at the first card, and the "q" still quits at the second.
+tmux_start "${TYPICAL[@]}"
+tmux_wait_rows 11 "$JOHN_1"
+tmux_keys -H e9 71
+tmux_wait_exit
+expect_eq "a byte that is no UTF-8, then q: status" 0 "$STATUS"
+tmux_wait_cursor 1,25 "the cursor after the byte and q"
+expect_eq "a byte that is no UTF-8 goes on, then q quits" "$JOHN_2" "$(tmux_screen | sed -n 10,17p)"
+
 # ---- Ctrl-C at a card ----
 
 tmux_start "${TYPICAL[@]}"
