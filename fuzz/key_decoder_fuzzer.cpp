@@ -48,6 +48,8 @@ const KeyToken kKeys[] = {
     { "\x1bq", 0, 16 },
     { "\xc3\xa9", 130, 0 },
     { "\xe2\x82\xac", '?', 0 },
+    { "\xe9", 0xE9, 0 },  // a byte that is no UTF-8: a key of its own, and the next key counts
+    { "\xc1", 0xC1, 0 },  // the lead of an overlong form
     { "\x1b", 27, 0 },
 };
 constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
