@@ -3,8 +3,8 @@
 // letter or a digit, each under one order of modifiers.
 #pragma once
 
-/// The one modifier a key is read with; Shift wins over none, Ctrl over
-/// Shift, Alt over both (the back end decides which one a key carries).
+/// The one modifier a key's scan code depends on; each back end tells which
+/// one a key carries. The scan-code tables are written in this order.
 enum PcModifier { kPlain, kShift, kCtrl, kAlt };
 
 /// The keys of the cursor block.
