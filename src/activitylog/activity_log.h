@@ -52,9 +52,10 @@ void ResetActivityLog();
 
 /// What the walk selects from now on: records dated from_key (inclusive) to
 /// to_key (exclusive), yymmdd compared as text, with the name user_name ("*":
-/// every name).
+/// every name); none at all when the name matches_nothing (it holds a
+/// character that stands for no byte of the log).
 void SelectRecords(const BoundedText<12>& from_key, const BoundedText<12>& to_key,
-                   const BoundedText<23>& user_name);
+                   const BoundedText<23>& user_name, bool matches_nothing = false);
 /// Walks on to the next selected record and keeps its two lines; false at
 /// the end of the log.
 bool ReadNextSelectedRecord();

@@ -321,11 +321,11 @@ inline size_t WalkBlock(const RecordSelection& selection, size_t start, char& ca
 }  // namespace
 
 void SelectRecords(const BoundedText<12>& from_key, const BoundedText<12>& to_key,
-                   const BoundedText<23>& user_name)
+                   const BoundedText<23>& user_name, bool matches_nothing)
 {
     Selection.FromOrder = DateKeyOrder(from_key);
     Selection.ToOrder = DateKeyOrder(to_key);
-    Selection.UserName = MakeNamePattern(user_name);
+    Selection.UserName = MakeNamePattern(user_name, matches_nothing);
 }
 
 // The tests of the record loop are made on the bytes in the block, so that a

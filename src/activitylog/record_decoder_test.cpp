@@ -340,4 +340,21 @@ TEST_F(RecordDecoderTest, NameMustMatchExactly)
     }
 }
 
+// A name holding a character that stands for no byte of the log (shown as
+// "?") matches no line, not even one that holds a "?" there.
+TEST_F(RecordDecoderTest, ANameThatMatchesNothingSelectsNoLine)
+{
+    BoundedText<23> user_name;
+    for (const char* name : { "?UKASZ", "?", "*" }) {
+        Store(user_name, name);
+        const NamePattern pattern = MakeNamePattern(user_name, true);
+        for (const char* line : { "Y 880315 2105 24 - ?UKASZ", "Y 880315 2105 24 - ?", "Y 880315 2105 24 - *",
+                                  "Y 880315 2105 24 -", "Y 880315 2105 24 - ABCDEFGHIJKLMNOPQRSTUVWXYZ" }) {
+            SCOPED_TRACE(testing::Message() << '"' << line << "\" with \"" << name << '"');
+            KeptLine first = Kept(line);
+            EXPECT_FALSE(LineNameSelected(first.Chars, first.Length, pattern));
+        }
+    }
+}
+
 }  // namespace

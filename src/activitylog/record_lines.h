@@ -102,12 +102,13 @@ struct NamePattern {
     uint64_t Masks[3] = {};
 };
 
-/// The pattern of user_name.
-inline NamePattern MakeNamePattern(const BoundedText<23>& user_name)
+/// The pattern of user_name; one that matches_nothing has a length that no
+/// name in the log has.
+inline NamePattern MakeNamePattern(const BoundedText<23>& user_name, bool matches_nothing = false)
 {
     NamePattern p;
-    p.AnyName = user_name.Length == 1 && user_name.Chars[0] == '*';
-    p.Length = user_name.Length;
+    p.AnyName = !matches_nothing && user_name.Length == 1 && user_name.Chars[0] == '*';
+    p.Length = matches_nothing ? sizeof user_name.Chars + 1 : user_name.Length;
     char bytes[24] = {}, masks[24] = {};
     std::memcpy(bytes, user_name.Chars, user_name.Length);
     std::memset(masks, 0xFF, user_name.Length);

@@ -4,3 +4,8 @@
 
 /// True when the command line's words arrive in UTF-8 (the locale's encoding).
 bool CommandLineIsUtf8();
+/// True when a user-name character that code page 437 lacks stands for no
+/// byte of the log, so that the name matches no record (Windows, where the
+/// words are typed as characters); false when it is kept as its typed bytes,
+/// which the log may hold (Unix).
+bool UnknownNameCharactersMatchNothing();

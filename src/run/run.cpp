@@ -26,7 +26,7 @@ void EndRun()
 
 bool RunRecordLoop()
 {
-    SelectRecords(Settings.FromKey, Settings.ToKey, Settings.UserName);
+    SelectRecords(Settings.FromKey, Settings.ToKey, Settings.UserName, Settings.NameMatchesNothing);
     const TextVocabulary vocabulary = ReportMode() ? TextVocabulary::Report : TextVocabulary::Screen;
     // Of a record in the window that fails the name test only its kind text
     // can ever show, in a later record with an unknown kind code; so the

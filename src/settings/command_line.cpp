@@ -19,6 +19,7 @@ SearchSettings   Settings;
 BoundedText<200> CommandLine;
 BoundedText<10>  TodayText;
 bool             CommandLineInUtf8 = false;
+bool             UnknownCharactersMatchNothing = false;
 
 // Padded with blanks to exactly 76 characters; the static_assert keeps it so.
 extern constexpr char kBanner[77] =
@@ -121,6 +122,7 @@ void JoinCommandLine(int argc, const char* const* argv)
 bool ParseCommandLine(int argc, const char* const* argv)
 {
     CommandLineInUtf8 = CommandLineIsUtf8();
+    UnknownCharactersMatchNothing = UnknownNameCharactersMatchNothing();
     JoinCommandLine(argc, argv);
     if (Contains(CommandLine, '?')) {
         ShowUsage();
@@ -157,13 +159,27 @@ void ReadSettingsFromCommandLine()
     // page 437 is converted, before its cut, which counts characters.
     const int  u = Find(" -U ", CommandLine);
     const Text typed_name = Slice(CommandLine, u + 4, length - u - 4);
+    s.NameMatchesNothing = false;
     if (CommandLineInUtf8) {
-        char name[sizeof s.UserName.Chars];
-        Store(s.UserName, name, Cp437FromUtf8(typed_name.Chars, typed_name.Length, name, sizeof name, 0));
+        // Where a character that code page 437 lacks stands for no log byte,
+        // it becomes a CR, which no conversion gives and no name in the log
+        // holds, and then shows as "?".
+        char         name[sizeof s.UserName.Chars];
+        const char   missing = UnknownCharactersMatchNothing ? '\r' : 0;
+        const size_t n = Cp437FromUtf8(typed_name.Chars, typed_name.Length, name, sizeof name, missing);
+        for (size_t i = 0; i < n; ++i) {
+            if (missing == 0 || name[i] != missing) continue;
+            name[i] = '?';
+            s.NameMatchesNothing = true;
+        }
+        Store(s.UserName, name, n);
     } else {
         Store(s.UserName, typed_name);
     }
-    if (u == 0) Store(s.UserName, "*");
+    if (u == 0) {
+        Store(s.UserName, "*");
+        s.NameMatchesNothing = false;
+    }
 
     MakeKey(s.ToKey, s.ToDate, "999999");
     MakeKey(s.FromKey, s.FromDate, "000000");

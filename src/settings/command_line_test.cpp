@@ -38,9 +38,14 @@ protected:
         Settings = {};
         CommandLine = {};
         CommandLineInUtf8 = false;
+        UnknownCharactersMatchNothing = false;
         MakeTodayTextFrom(1988, 3, 15);
     }
-    void TearDown() override { CommandLineInUtf8 = false; }
+    void TearDown() override
+    {
+        CommandLineInUtf8 = false;
+        UnknownCharactersMatchNothing = false;
+    }
 };
 
 // ---- Joining ----
@@ -310,6 +315,53 @@ TEST_F(CommandLineTest, InUtf8TheUserNameBecomesCodePage437AndTheReportNameStays
         EXPECT_EQ(c.user_name, AsString(Settings.UserName));
         EXPECT_EQ(c.report_name, AsString(Settings.ReportName));
     }
+}
+
+// Where the words were typed as characters (Windows), one that code page
+// 437 lacks stands for no log byte: the name shows it as "?" and matches
+// nothing. A "?" typed in the name is a "?", and the report name keeps every
+// character as typed.
+TEST_F(CommandLineTest, WhereUnknownCharactersMatchNothingTheNameShowsThemAsQuestionMarks)
+{
+    struct Case {
+        std::vector<const char*> words;
+        std::string              user_name;
+        bool                     matches_nothing;
+        std::string              report_name;
+    };
+    const Case kCases[] = {
+        { { "-U", "\xc5\x81UKASZ" }, "?UKASZ", true, "" },
+        { { "[ZA\xc5\x81OGA.TXT]", "-U", "HANS", "M\xc3\x9cLLER" },
+          "HANS M\x9aLLER",
+          false,
+          "ZA\xc5\x81OGA.TXT" },
+        { { "[R\xe2\x82\xac.TXT]", "-U", "\xe2\x82\xac", "\xf0\x9f\x98\x80" },
+          "? ?",
+          true,
+          "R\xe2\x82\xac.TXT" },
+        { { "-U", "\xc5" }, "?", true, "" },  // no UTF-8: the line was cut inside a character
+        { { "-U", "JOHN", "SMITH" }, "JOHN SMITH", false, "" },
+        { { "[\xc5\x81.TXT]" }, "*", false, "\xc5\x81.TXT" },
+        // Only what is kept counts: a character past the 23rd is cut off.
+        { { "-U", "ABCDEFGHIJKLMNOPQRSTUVW\xc5\x81" }, "ABCDEFGHIJKLMNOPQRSTUVW", false, "" },
+        { { "-U", "ABCDEFGHIJKLMNOPQRSTUV\xc5\x81" }, "ABCDEFGHIJKLMNOPQRSTUV?", true, "" },
+    };
+    for (const Case& c : kCases) {
+        CommandLineInUtf8 = true;
+        UnknownCharactersMatchNothing = true;
+        Join(c.words);
+        SCOPED_TRACE(std::string("[").append(AsString(CommandLine)).append("]"));
+        EXPECT_FALSE(Contains(CommandLine, '?'));
+        ReadSettingsFromCommandLine();
+        EXPECT_EQ(c.user_name, AsString(Settings.UserName));
+        EXPECT_EQ(c.matches_nothing, Settings.NameMatchesNothing);
+        EXPECT_EQ(c.report_name, AsString(Settings.ReportName));
+    }
+    // A name that matches nothing is forgotten when the next line has none.
+    Join({ "-F", "03/01/88" });
+    ReadSettingsFromCommandLine();
+    EXPECT_EQ("*", AsString(Settings.UserName));
+    EXPECT_FALSE(Settings.NameMatchesNothing);
 }
 
 // ---- Today's date ----

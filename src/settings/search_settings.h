@@ -6,11 +6,12 @@
 struct SearchSettings {
     BoundedText<12> FromDate;  // as typed, mm/dd/yy; "**/**/**" when open
     BoundedText<12> ToDate;
-    BoundedText<2>  OutputMode;  // "D" direct writes, "T" character by character
-    BoundedText<40> ReportName;  // empty: screen mode
-    BoundedText<23> UserName;    // "*": every user
-    BoundedText<12> FromKey;     // yymmdd; "000000" when open
-    BoundedText<12> ToKey;       // yymmdd; "999999" when open
+    BoundedText<2>  OutputMode;                  // "D" direct writes, "T" character by character
+    BoundedText<40> ReportName;                  // empty: screen mode
+    BoundedText<23> UserName;                    // "*": every user
+    BoundedText<12> FromKey;                     // yymmdd; "000000" when open
+    BoundedText<12> ToKey;                       // yymmdd; "999999" when open
+    bool            NameMatchesNothing = false;  // UserName holds a character no log byte stands for
 };
 
 extern SearchSettings   Settings;
@@ -19,6 +20,9 @@ extern BoundedText<10>  TodayText;    // mm/dd/yy
 /// The words came in UTF-8: the user name is matched and shown in code page
 /// 437, and the report name is shown as its characters.
 extern bool CommandLineInUtf8;
+/// A user-name character that code page 437 lacks matches no log byte and
+/// shows as "?" (Windows), rather than staying as its typed bytes (Unix).
+extern bool UnknownCharactersMatchNothing;
 
 /// The 76-byte banner line: program name, version and origin.
 extern const char kBanner[77];

@@ -13,3 +13,6 @@ bool CommandLineIsUtf8()
     std::setlocale(LC_CTYPE, "C");
     return utf8;
 }
+
+// The words are bytes: what code page 437 lacks stays as typed.
+bool UnknownNameCharactersMatchNothing() { return false; }

@@ -1,16 +1,41 @@
 // Windows command words: the command line read whole, the program's name
-// passed over, and the tail turned into code page 437, as DOS handed it over.
+// passed over, and the tail handed on in UTF-8, every character as typed.
 #include "win_console.h"
 
 #include "common/command_tail.h"
 #include "common/system_text.h"
-#include "console/cp437.h"
 
 namespace {
 
-// Room for the longest command line Windows passes on.
-char        Tail[32768];
+// Room for the longest command line Windows passes on, each UTF-16 unit
+// taking at most 3 bytes.
+char        Tail[3 * 32768];
 const char* Words[2];
+
+// Writes code point u in UTF-8 at out; returns the byte count.
+size_t PutUtf8(uint32_t u, char* out)
+{
+    if (u < 0x80) {
+        out[0] = static_cast<char>(u);
+        return 1;
+    }
+    if (u < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (u >> 6));
+        out[1] = static_cast<char>(0x80 | (u & 0x3F));
+        return 2;
+    }
+    if (u < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (u >> 12));
+        out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (u & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (u >> 18));
+    out[1] = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (u & 0x3F));
+    return 4;
+}
 
 }  // namespace
 
@@ -28,19 +53,16 @@ void CommandTailOf(const wchar_t* line, char* out, size_t capacity)
         while (*c != L'\0' && *c != L' ' && *c != L'\t') ++c;
     }
     size_t length = 0;
-    for (; *c != L'\0' && length + 1 < capacity; ++c) {
-        const wchar_t u = *c;
-        int           code;
-        if (u >= 0xD800 && u <= 0xDFFF) {
-            code = '?';
-            if (u <= 0xDBFF && c[1] >= 0xDC00 && c[1] <= 0xDFFF) ++c;  // one '?' for the pair
-        } else if (u < 0x80) {
-            code = u;
-        } else {
-            code = Cp437FromCodePoint(u);
-            if (code < 0) code = '?';
-        }
-        out[length++] = static_cast<char>(code);
+    while (*c != L'\0') {
+        uint32_t u = static_cast<uint16_t>(*c++);
+        if (u >= 0xD800 && u <= 0xDBFF && *c >= 0xDC00 && *c <= 0xDFFF)
+            u = 0x10000 + ((u - 0xD800) << 10) + (static_cast<uint16_t>(*c++) - 0xDC00u);
+        else if (u >= 0xD800 && u <= 0xDFFF)
+            u = 0xFFFD;  // half a pair has no UTF-8 form, and must not become a '?'
+        char   bytes[4];
+        size_t n = PutUtf8(u, bytes);
+        if (length + n + 1 > capacity) break;  // whole characters only
+        for (size_t i = 0; i < n; ++i) out[length++] = bytes[i];
     }
     out[length] = '\0';
 }
@@ -53,8 +75,11 @@ ProgramArguments ReadProgramArguments(int argc, const char* const* argv)
     return ProgramArguments { Tail[0] != '\0' ? 2 : 1, Words };
 }
 
-bool CommandLineIsUtf8()
+bool CommandLineIsUtf8() { return true; }
+
+bool UnknownNameCharactersMatchNothing()
 {
-    // The tail has been turned into code page 437 already.
-    return false;
+    // Typed as characters: one that code page 437 lacks stands for no byte
+    // of the log at all.
+    return true;
 }

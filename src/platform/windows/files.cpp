@@ -8,7 +8,8 @@
 #endif
 #include <windows.h>
 
-#include "console/cp437.h"
+#include <cassert>
+
 #include "console/device.h"
 
 namespace {
@@ -33,16 +34,19 @@ int FailedCall()
 // one would be acted on.
 bool SecondBreak() { return BreakRequested > 1; }
 
-// Names are code-page-437 bytes, as typed; the file system takes UTF-16.
-bool WideName(const char* name, wchar_t* out, size_t capacity)
+// Names are UTF-8, as typed; the file system takes UTF-16. The program's
+// names hold at most 40 bytes, far less than the room here; a byte that is
+// no UTF-8 (a name cut inside a character) becomes U+FFFD.
+struct WideText {
+    wchar_t Chars[MAX_PATH + 1] = {};
+};
+
+WideText WideName(const char* name)
 {
-    size_t i = 0;
-    for (; name[i] != '\0'; ++i) {
-        if (i + 1 >= capacity) return false;
-        out[i] = static_cast<wchar_t>(GlyphCodePoint(static_cast<uint8_t>(name[i])));
-    }
-    out[i] = L'\0';
-    return true;
+    WideText             wide;
+    [[maybe_unused]] int n = MultiByteToWideChar(CP_UTF8, 0, name, -1, wide.Chars, MAX_PATH);
+    assert(n > 0 && "a file name longer than any the program passes");
+    return wide;
 }
 
 // Handles of the kernel keep to 32 bits on 64-bit Windows, so they fit the
@@ -54,9 +58,8 @@ HANDLE HandleOf(int handle) { return LongToHandle(handle); }
 int OpenFile(const char* name, DWORD access, DWORD share, DWORD disposition, int* handle)
 {
     if (SecondBreak()) return kFileBreak;
-    wchar_t wide[MAX_PATH + 1];
-    if (!WideName(name, wide, sizeof wide / sizeof wide[0])) return ERROR_FILENAME_EXCED_RANGE;
-    HANDLE h = CreateFileW(wide, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(WideName(name).Chars, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     if (h == INVALID_HANDLE_VALUE) return FailedCall();
     *handle = HandleNumber(h);
     return 0;
@@ -75,10 +78,8 @@ bool IsConsole(HANDLE h)
 // none (or it cannot be looked at).
 bool FileIdentity(const char* name, BY_HANDLE_FILE_INFORMATION* info)
 {
-    wchar_t wide[MAX_PATH + 1];
-    if (!WideName(name, wide, sizeof wide / sizeof wide[0])) return false;
-    HANDLE h = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE h = CreateFileW(WideName(name).Chars, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     BOOL ok = GetFileInformationByHandle(h, info);
     CloseHandle(h);
@@ -158,6 +159,12 @@ int WinWrite(int handle, const char* bytes, size_t count, size_t* written)
         DWORD  n = 0;
         if (!WriteFile(HandleOf(handle), bytes + done, chunk, &n, nullptr)) {
             *written = done;
+            // The console's input (CONIN$) takes no writes: refused, as DOS
+            // refused a write to a handle opened for reading.
+            const DWORD e = GetLastError();
+            if (e == ERROR_INVALID_HANDLE && GetFileType(HandleOf(handle)) == FILE_TYPE_CHAR)
+                return ERROR_ACCESS_DENIED;
+            SetLastError(e);
             return FailedCall();
         }
         if (n == 0) break;

@@ -114,6 +114,35 @@ TEST_F(WinFilesTest, TheProgramsOwnOutputFileIsKnownAndNoFileIsAConsole)
     CloseHandle(output);
 }
 
+// Names come in UTF-8 and reach the file system as the characters typed,
+// those that code page 437 lacks included.
+TEST_F(WinFilesTest, NamesAreTheirTypedCharacters)
+{
+    for (const char* name :
+         { "ZA\xc5\x81OGA.TXT", "R\xe2\x82\xac.TXT", "\xf0\x9f\x98\x80.TXT", "M\xc3\x9cLLER.TXT" }) {
+        SCOPED_TRACE(name);
+        int handle = 0;
+        ASSERT_EQ(0, kSystemFiles.Create(In(name).c_str(), &handle));
+        ASSERT_EQ(0, kSystemFiles.Close(handle));
+        wchar_t wide[MAX_PATH];
+        ASSERT_LT(0, MultiByteToWideChar(CP_UTF8, 0, In(name).c_str(), -1, wide, MAX_PATH));
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(wide));
+        EXPECT_EQ(0, kSystemFiles.OpenRead(In(name).c_str(), &handle));
+        EXPECT_EQ(0, kSystemFiles.Close(handle));
+        EXPECT_TRUE(DeleteFileW(wide));
+    }
+    // As the characters of the file system knows them, not as their bytes
+    // in some code page.
+    HANDLE h = CreateFileW((std::wstring(Folder.begin(), Folder.end()) + L"\\\u0141.TXT").c_str(),
+                           GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    CloseHandle(h);
+    int handle = 0;
+    EXPECT_EQ(0, kSystemFiles.OpenRead(In("\xc5\x81.TXT").c_str(), &handle));
+    EXPECT_EQ(0, kSystemFiles.Close(handle));
+    DeleteFileW((std::wstring(Folder.begin(), Folder.end()) + L"\\\u0141.TXT").c_str());
+}
+
 TEST_F(WinFilesTest, FailedOpensAndCreatesGiveTheReportsNumbers)
 {
     // A read-only report is tried by the tests of the program as a process:
@@ -141,7 +170,7 @@ TEST_F(WinFilesTest, FailedOpensAndCreatesGiveTheReportsNumbers)
     }
 }
 
-TEST(WinErrorNumberTest, Win32ErrorsBecomeTheReportsNumbers)
+TEST(WinErrorNumberTest, EveryRowOfTheTableAndTheFallback)
 {
     struct Case {
         int error;
@@ -152,21 +181,41 @@ TEST(WinErrorNumberTest, Win32ErrorsBecomeTheReportsNumbers)
         { ERROR_PATH_NOT_FOUND, 3 },
         { ERROR_TOO_MANY_OPEN_FILES, 4 },
         { ERROR_ACCESS_DENIED, 5 },
+        // DOS's critical errors 0 to 12, each its own number.
         { ERROR_WRITE_PROTECT, 150 },
+        { ERROR_BAD_UNIT, 151 },
         { ERROR_NOT_READY, 152 },
+        { ERROR_BAD_COMMAND, 153 },
         { ERROR_CRC, 154 },
+        { ERROR_BAD_LENGTH, 155 },
+        { ERROR_SEEK, 156 },
+        { ERROR_NOT_DOS_DISK, 157 },
         { ERROR_SECTOR_NOT_FOUND, 158 },
-        { ERROR_GEN_FAILURE, 162 },  // the critical errors, 150 on
-        { ERROR_DISK_FULL, 101 },
+        { ERROR_OUT_OF_PAPER, 159 },
+        { ERROR_WRITE_FAULT, 160 },
+        { ERROR_READ_FAULT, 161 },
+        { ERROR_GEN_FAILURE, 162 },
         { ERROR_HANDLE_DISK_FULL, 101 },
-        { ERROR_INVALID_NAME, 3 },
+        { ERROR_DISK_FULL, 101 },
         { ERROR_INVALID_DRIVE, 3 },
         { ERROR_BAD_NETPATH, 3 },
+        { ERROR_BAD_NET_NAME, 3 },
+        { ERROR_BAD_PATHNAME, 3 },
+        { ERROR_INVALID_NAME, 3 },
+        { ERROR_FILENAME_EXCED_RANGE, 3 },
+        { ERROR_DIRECTORY, 3 },
         { ERROR_SHARING_VIOLATION, 5 },
         { ERROR_LOCK_VIOLATION, 5 },
+        { ERROR_FILE_EXISTS, 5 },
+        { ERROR_ALREADY_EXISTS, 5 },
+        // Everything else, the neighbours of the ranges included: general failure.
+        { ERROR_INVALID_FUNCTION, 162 },
         { ERROR_INVALID_HANDLE, 162 },
-        { ERROR_NO_DATA, 162 },
+        { ERROR_NO_MORE_FILES, 162 },
+        { ERROR_WRONG_DISK, 162 },
         { ERROR_NOT_ENOUGH_MEMORY, 162 },
+        { ERROR_NO_DATA, 162 },
+        { 0x7FFF, 162 },
     };
     for (const Case& c : kCases) EXPECT_EQ(c.number, FileErrorNumber(c.error)) << c.error;
 }

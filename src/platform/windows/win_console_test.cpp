@@ -386,10 +386,11 @@ TEST(CommandTailTest, TheTailFollowsTheProgramsName)
         { L"\"C:\\Program Files\\sesrv\\sesrv.exe\" -O T", " -O T" },
         { L"\"C:\\My Tools\\sesrv.exe\"-F @", "-F @" },            // the name's closing quote ends it
         { L"sesrv \"[MY REPORT.TXT]\"", " \"[MY REPORT.TXT]\"" },  // quotes are the tail's own
-        { L"sesrv -U J\u00DCRGEN \u00C5SE", " -U J\x9A"
-                                            "RGEN \x8F"
-                                            "SE" },
-        { L"sesrv -U \u20AC \U0001F600", " -U ? ?" },  // no code page 437 form
+        // Every character as typed, in UTF-8; none becomes a "?".
+        { L"sesrv -U J\u00DCRGEN \u0141UKASZ", " -U J\xc3\x9cRGEN \xc5\x81UKASZ" },
+        { L"sesrv [ZA\u0141OGA.TXT] [R\u20AC.TXT] \U0001F600",
+          " [ZA\xc5\x81OGA.TXT] [R\xe2\x82\xac.TXT] \xf0\x9f\x98\x80" },
+        { L"sesrv \xD800x \xDC00", " \xef\xbf\xbdx \xef\xbf\xbd" },  // half a pair
         { L"\"unclosed -F", "" },
     };
     for (const Case& c : kCases) {
@@ -400,6 +401,8 @@ TEST(CommandTailTest, TheTailFollowsTheProgramsName)
     char small[6];
     CommandTailOf(L"sesrv -F 03/01/88", small, sizeof small);
     EXPECT_EQ(" -F 0", std::string(small));
+    CommandTailOf(L"sesrv -U \u0141", small, sizeof small);
+    EXPECT_EQ(" -U ", std::string(small));  // no character is cut in two
 }
 
 }  // namespace
