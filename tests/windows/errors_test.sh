@@ -79,6 +79,15 @@ grep -q '^Runtime error 005 at 0200:000C\.' "$WORK/stdout" || fail "report is st
 expect_eq "report is stderr (windows): the file" $'kept\r' "$(cat "$WORK/run/R.TXT")"
 rm "$WORK/run/R.TXT" "$WORK/run/sesrv.exe"
 
+# The console's input as the report, in a console (Wine makes one for a
+# program started in a terminal): it takes no writes, so access denied.
+use_windows
+tmux_start '[CONIN$]'
+tmux_wait_exit
+expect_eq "report named CONIN\$: status" 5 "$STATUS"
+tmux_wait_for "Runtime error 005 at 0200:0020."
+tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null
+
 # A report file that may not be written. Root may write any file whose
 # permissions forbid it; an immutable file it may not.
 printf 'old report\r\n' > "$WORK/run/OLD.TXT"

@@ -76,6 +76,28 @@ tail_run 'sesrv.exe -F 03/01/88 [RÉSUMÉ.TXT]'
 expect_eq "name beyond ASCII: status" 0 "$STATUS"
 [ -s "$WORK/run/RÉSUMÉ.TXT" ] || fail "name beyond ASCII: no RÉSUMÉ.TXT"
 grep -q 'Sending output to FILE :  RÉSUMÉ.TXT ' "$WORK/stdout" || fail "name beyond ASCII: the notice"
+# Beyond code page 437: the file is made with the name as typed, and its
+# notice shows "?" for what the console cannot show; no "?" that came of a
+# character shows the usage screen.
+for name in ZAŁOGA.TXT R€.TXT; do
+    tail_run "sesrv.exe -F 03/01/88 -T 03/02/88 [$name]"
+    expect_eq "$name: status" 0 "$STATUS"
+    [ -s "$WORK/run/$name" ] || fail "$name: not made"
+    grep -q 'FORMAT |' "$WORK/stdout" && fail "$name: the usage screen"
+    grep -q "Sending output to FILE :  ${name//[Ł€]/?} " "$WORK/stdout" || fail "$name: the notice"
+    rm -f "$WORK/run/$name"
+done
+# A user name holding such a character matches no record, not even one whose
+# name holds a "?" where it stands; it shows as "?".
+printf 'Y 880301 0900 24 - ?UKASZ\r\n  880301 0930\r\n' > "$WORK/run/ACTIVITY.LOG"
+tail_run 'sesrv.exe [R.TXT] -U ŁUKASZ'
+expect_eq "-U ŁUKASZ: status" 0 "$STATUS"
+header_lines '**/**/**' '**/**/**' '?UKASZ'
+expect_lines "-U ŁUKASZ: the report" "$WORK/run/R.TXT" "${HEADER[@]}"
+tail_run 'sesrv.exe [R.TXT] -U ?UKASZ'
+expect_eq "-U ?UKASZ: status" 0 "$STATUS"
+grep -q 'FORMAT |' "$WORK/stdout" || fail "-U ?UKASZ: a typed \"?\" shows the usage screen"
+cp "$sample" "$WORK/run/ACTIVITY.LOG"
 
 # ---- Generated logs ----
 
