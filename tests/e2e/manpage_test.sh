@@ -1,14 +1,16 @@
 # The manual page: it formats without a single warning, its report example is
 # what sesrv writes, its crontab lines do what it says they do, and its error
-# table is the README's.
+# table is the README's for Unix.
 source "$(dirname "$0")/lib.sh"
 source "$HERE/exact_lib.sh"
 ROOT=$HERE/../..
 PAGE=$ROOT/man/sesrv.1
 
-# -ww: every warning; -z: format, print nothing. Both a page and a terminal device.
+# -ww: every warning; -z: format, print nothing. Both a page and a terminal
+# device, and the page's Windows text (-rWIN=1) too.
 for device in ps utf8; do
     expect_eq "groff warnings on $device" "" "$(groff -ww -z -man -T"$device" "$PAGE" 2>&1)"
+    expect_eq "groff warnings on $device, Windows" "" "$(groff -ww -z -man -rWIN=1 -T"$device" "$PAGE" 2>&1)"
 done
 
 # The page as a terminal shows it, on lines too long to wrap or hyphenate, the
@@ -110,7 +112,7 @@ while IFS='|' read -r _ number meaning errors _; do
         *" $entry "*) ;;
         *) fail "error table entry missing from the manual: $entry" ;;
     esac
-done < "$ROOT/README.md"
+done < <(sed "/^## On Windows/q" "$ROOT/README.md")
 [ "$rows" -gt 0 ] || fail "no error table found in README.md"
 
 finish
