@@ -12,7 +12,8 @@ if(README)
   set(text "# sesrv\n\n${text}")
   # Paragraphs about the build and the pictures, each up to its empty line.
   foreach(opening "After the build the program is" "`bash tools/screenshot.sh` remakes"
-                  "The same run in a terminal whose own colours")
+                  "The same run in a terminal whose own colours"
+                  "`sesrv -F 03/01/88 -T 04/01/88` on the sample log in Wine's own")
     string(FIND "${text}" "${opening}" at)
     if(at LESS 0)
       message(FATAL_ERROR "${IN}: no paragraph that begins \"${opening}\"")
