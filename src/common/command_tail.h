@@ -9,5 +9,5 @@ struct ProgramArguments {
 
 /// From main's argc and argv. Unix takes them as the shell split them;
 /// Windows reads its command tail whole and hands it on as one argument in
-/// code page 437, to be split at blanks and control characters like any other.
+/// UTF-8, to be split at blanks and control characters like any other.
 ProgramArguments ReadProgramArguments(int argc, const char* const* argv);

@@ -93,6 +93,7 @@ void ResetKeyInput();
 
 // ---- Command tail (command_tail.cpp) ----
 
-/// The part of a command line after the program's name, in code page 437;
-/// a character without a code-page-437 form becomes '?'. Cut to capacity - 1.
+/// The part of a command line after the program's name, in UTF-8, each
+/// character as typed (half a surrogate pair as U+FFFD). Cut to capacity - 1
+/// bytes, never inside a character.
 void CommandTailOf(const wchar_t* command_line, char* out, size_t capacity);
