@@ -339,7 +339,8 @@ TEST_F(CommandLineTest, WhereUnknownCharactersMatchNothingTheNameShowsThemAsQues
           "? ?",
           true,
           "R\xe2\x82\xac.TXT" },
-        { { "-U", "\xc5" }, "?", true, "" },  // no UTF-8: the line was cut inside a character
+        { { "-U", "\xc5" }, "?", true, "" },            // no UTF-8: the line was cut inside a character
+        { { "-U", "A\xe2\x98\xba" }, "A?", true, "" },  // the picture of a control code is no code
         { { "-U", "JOHN", "SMITH" }, "JOHN SMITH", false, "" },
         { { "[\xc5\x81.TXT]" }, "*", false, "\xc5\x81.TXT" },
         // Only what is kept counts: a character past the 23rd is cut off.
