@@ -29,11 +29,6 @@ int FailedCall()
     return e != 0 ? static_cast<int>(e) : ERROR_GEN_FAILURE;
 }
 
-// A second Ctrl-C while the first still waits to be acted on ends the run at
-// the next call: a walk through an endless log never gets to where the first
-// one would be acted on.
-bool SecondBreak() { return BreakRequested > 1; }
-
 // Names are UTF-8, as typed; the file system takes UTF-16. The program's
 // names hold at most 40 bytes, far less than the room here; a byte that is
 // no UTF-8 (a name cut inside a character) becomes U+FFFD.
