@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// A log or a report beyond 2 GiB needs offsets and sizes of 64 bits, on
+// 32-bit systems too (the build asks for them).
+static_assert(sizeof(off_t) == 8, "64-bit file offsets");
+
 namespace {
 
 // A call that waits (on a FIFO, a pipe, a device) comes back with EINTR when a
