@@ -124,7 +124,13 @@ bool ParseCommandLine(int argc, const char* const* argv)
     CommandLineInUtf8 = CommandLineIsUtf8();
     UnknownCharactersMatchNothing = UnknownNameCharactersMatchNothing();
     JoinCommandLine(argc, argv);
-    if (Contains(CommandLine, '?')) {
+    // The two whole command lines a user of today's tools tries first; any
+    // other line, "-h" and "--help -F 03/01/88" among them, is read as ever.
+    if (Equal(CommandLine, " --version ")) {
+        ShowVersion();
+        return true;
+    }
+    if (Contains(CommandLine, '?') || Equal(CommandLine, " --help ")) {
         ShowUsage();
         return true;
     }

@@ -462,6 +462,64 @@ TEST_F(ParseCommandLineTest, QuestionMarkAnywhereShowsUsageAndSaysTheRunIsOver)
     }
 }
 
+std::string ScreenRowText(int row)
+{
+    std::string text;
+    for (const Cell& cell : Screen[row - 1]) text += static_cast<char>(cell.Char);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST_F(ParseCommandLineTest, OnlyTheWholeLinesHelpAndVersionEndTheRunWithTheirText)
+{
+    enum Shown { kUsage, kVersion, kSearch };
+    struct HelpCase {
+        std::vector<const char*> words;
+        Shown                    shown;
+    };
+    const HelpCase cases[] = {
+        { { "--help" }, kUsage },
+        { { "--version" }, kVersion },
+        { { " --version\t" }, kVersion },  // the same words
+        { { "-h" }, kSearch },
+        { { "-V" }, kSearch },
+        { { "--HELP" }, kSearch },
+        { { "-help" }, kSearch },
+        { { "--help", "-F", "03/01/88" }, kSearch },
+        { { "-U", "--version" }, kSearch },
+        { { "--version", "--help" }, kSearch },
+        { { "--versions" }, kSearch },
+        { { "--version", "?" }, kUsage },  // "?" anywhere, as ever
+        { { "--help", "&" }, kSearch },    // the daily report
+    };
+    for (const HelpCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        ResetConsole();
+        Console.DirectWrites = true;
+        Settings = SearchSettings {};
+        EXPECT_EQ(c.shown != kSearch, Parse(c.words));
+        switch (c.shown) {
+        case kUsage:
+            EXPECT_EQ(std::string(kBanner, 18), ScreenRowText(2).substr(0, 18));
+            EXPECT_FALSE(Console.DirectWrites);
+            break;
+        case kVersion:
+            EXPECT_EQ("sesrv 1.35", ScreenRowText(1));
+            EXPECT_EQ("Copyright (c) 2026 The sesrv developers", ScreenRowText(2));
+            EXPECT_EQ("MIT License: free to use, change and pass on; without warranty of any kind.",
+                      ScreenRowText(3));
+            EXPECT_EQ("", ScreenRowText(4));
+            EXPECT_EQ(1, Console.CursorX);
+            EXPECT_EQ(4, Console.CursorY);
+            EXPECT_FALSE(Console.DirectWrites);  // the plain path, like the usage screen
+            break;
+        case kSearch:
+            EXPECT_NE(0, Settings.UserName.Length);  // parsed as ever
+            EXPECT_EQ("", ScreenRowText(1) + ScreenRowText(2));
+            break;
+        }
+    }
+}
+
 TEST_F(ParseCommandLineTest, ParseReturnsWithTheSettingsFilled)
 {
     EXPECT_FALSE(Parse({ "-F", "03/01/88", "-T", "04/01/88", "-U", "JOHN", "SMITH" }));

@@ -31,8 +31,9 @@ extern const char kBanner[77];
 void MakeTodayText();
 /// Sets TodayText from a year, month and day.
 void MakeTodayTextFrom(int year, int month, int day);
-/// Fills Settings from the arguments (argv[1..argc-1]); for "?" it shows the
-/// usage screen instead and returns true: the run is then over.
+/// Fills Settings from the arguments (argv[1..argc-1]); for "?" or the whole
+/// line "--help" it shows the usage screen instead, for the whole line
+/// "--version" the version lines, and returns true: the run is then over.
 bool ParseCommandLine(int argc, const char* const* argv);
 /// Fills CommandLine only: the arguments split again at runs of blanks and
 /// control bytes, joined with one blank around each, then the presets.
@@ -43,3 +44,6 @@ void ReadSettingsFromCommandLine();
 void ApplyOutputMode();
 /// Writes the usage screen at the cursor.
 void ShowUsage();
+/// Writes the program's name and version, its copyright and its licence at
+/// the cursor, one line each.
+void ShowVersion();

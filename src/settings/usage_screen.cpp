@@ -1,5 +1,8 @@
-// The usage screen shown for "?".
+// The usage screen shown for "?" and "--help", the version lines for "--version".
 #include "settings/search_settings.h"
+
+#include <cstddef>
+#include <iterator>
 
 #include "console/console.h"
 
@@ -34,14 +37,26 @@ const char* const kUsageLines[] = {
     "",
 };
 
-}  // namespace
+// The version as the banner and the package name it; the copyright and the
+// licence as LICENSE has them.
+const char* const kVersionLines[] = {
+    "sesrv 1.35",
+    "Copyright (c) 2026 The sesrv developers",
+    "MIT License: free to use, change and pass on; without warranty of any kind.",
+};
 
-void ShowUsage()
+void PutLines(const char* const* lines, size_t count)
 {
     // Through the character-by-character path, whatever "-O" asked for.
     Console.DirectWrites = false;
-    for (const char* line : kUsageLines) {
-        PutText(line);
+    for (size_t i = 0; i < count; ++i) {
+        PutText(lines[i]);
         NewLine();
     }
 }
+
+}  // namespace
+
+void ShowUsage() { PutLines(kUsageLines, std::size(kUsageLines)); }
+
+void ShowVersion() { PutLines(kVersionLines, std::size(kVersionLines)); }
