@@ -46,6 +46,12 @@ same_run "plain screen" "$sample" -F 03/01/88 -T 04/01/88
 same_run "plain screen, character output" "$sample" -O T -U SYSOP
 same_run "usage screen" "$sample" '?'
 grep -q 'FORMAT |  C>SESRV' "$WORK/windows/stdout" || fail "usage screen: not shown"
+same_run "--help" "$sample" --help
+grep -q 'FORMAT |  C>SESRV' "$WORK/windows/stdout" || fail "--help: no usage screen"
+same_run "--version" "$sample" --version
+expect_eq "--version: first line" "sesrv 1.35" "$(head -n 1 "$WORK/windows/stdout")"
+expect_eq "--version: status" 0 "$(cat "$WORK/windows/status")"
+same_run "-V" "$sample" -V
 
 # ---- The command tail ----
 
