@@ -25,25 +25,48 @@ foreach(pair "man/sesrv.1|${SESRV_MANPAGE_GZ}" "packaging/changelog|${SESRV_CHAN
 endforeach()
 add_custom_target(sesrv_docs ALL DEPENDS ${SESRV_MANPAGE_GZ} ${SESRV_CHANGELOG_GZ})
 
-install(TARGETS sesrv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Beyond the symbols that the stripped install drops: the compiler's
-# identification and the old-style note section, as dh_strip takes them off.
-if(CMAKE_STRIP)
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:sesrv>\"
-                      RESULT_VARIABLE strip_status)
-      if(NOT strip_status EQUAL 0)
-        message(FATAL_ERROR \"strip failed: \${strip_status}\")
-      endif()
-    endif()")
-endif()
+# The program in DIRECTORY; then, beyond the symbols that the stripped
+# install drops, the compiler's identification and the old-style note
+# section, as dh_strip takes them off.
+function(sesrv_install_program directory)
+  install(TARGETS sesrv RUNTIME DESTINATION ${directory} ${ARGN})
+  if(CMAKE_STRIP)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${directory}/$<TARGET_FILE_NAME:sesrv>\"
+                        RESULT_VARIABLE strip_status)
+        if(NOT strip_status EQUAL 0)
+          message(FATAL_ERROR \"strip failed: \${strip_status}\")
+        endif()
+      endif()" ${ARGN})
+  endif()
+endfunction()
+
+sesrv_install_program(${CMAKE_INSTALL_BINDIR})
 install(FILES ${SESRV_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${SESRV_CHANGELOG_GZ} packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# ---- The Debian package ----
-set(CPACK_GENERATOR DEB)
+# The tar.gz holds one folder: the program, the manual page as written, the
+# README and the licence. They are a component of their own, which neither
+# `cmake --install` nor the Debian package takes.
+sesrv_install_program(. COMPONENT archive EXCLUDE_FROM_ALL)
+install(FILES man/sesrv.1 README.md LICENSE DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+
+# The Debian name of the machine the program is built for: a cross
+# toolchain file names it, a native build asks dpkg.
+if(NOT SESRV_DEBIAN_ARCHITECTURE)
+  find_program(SESRV_DPKG dpkg)
+  if(SESRV_DPKG)
+    execute_process(COMMAND ${SESRV_DPKG} --print-architecture OUTPUT_VARIABLE SESRV_DEBIAN_ARCHITECTURE
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  else()
+    set(SESRV_DEBIAN_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+  endif()
+endif()
+
+# ---- The Debian package and the tar.gz ----
+set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PACKAGE_NAME sesrv)
 set(CPACK_PACKAGE_VENDOR "The sesrv developers")
 set(CPACK_PACKAGE_CONTACT "${SESRV_MAINTAINER}")
@@ -59,7 +82,20 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)   # Depends: from the libraries the binary links
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${SESRV_DEBIAN_ARCHITECTURE})
+if(CMAKE_CROSSCOMPILING)
+  # dpkg-shlibdeps knows only this machine's libraries; the cross-built
+  # program links nothing but libc (CMakeLists.txt), so Depends names libc6
+  # at the newest symbol version the program asks for (packaging_config.cmake).
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_SESRV_LIBC_FROM ${PROJECT_BINARY_DIR}/sesrv)
+  set(CPACK_SESRV_READELF ${CMAKE_READELF})
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)   # Depends: from the libraries the binary links
+endif()
+set(CPACK_SESRV_ARCHIVE_NAME sesrv-${PROJECT_VERSION}-linux-${SESRV_DEBIAN_ARCHITECTURE})
+set(CPACK_SESRV_BINARY_DIR ${PROJECT_BINARY_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/packaging_config.cmake)
 
 # ---- The source package ----
 # Anchored at the source directory, so that a checkout that itself lies

@@ -1,0 +1,75 @@
+# Helpers for the tests of a Linux cross build under qemu-user, each run by
+# CTest as
+#   bash test.sh PATH-TO-SESRV PATH-TO-X86-64-SESRV BUILD-DIR PATH-TO-CPACK
+# with the emulator's command in SESRV_EMULATOR, the target's byte order
+# (BIG_ENDIAN or LITTLE_ENDIAN) in SESRV_BYTE_ORDER and its Debian name in
+# SESRV_DEBIAN_ARCHITECTURE. Sourced first; it sources the end-to-end
+# helpers with SESRV set to the cross-built program under the emulator.
+CROSS_EXE=$(realpath "$1")
+NATIVE_SESRV=$(realpath "$2" 2>/dev/null || echo "$2")
+BUILD=$(realpath "$3")
+CPACK=$4
+
+# CTest's SKIP_RETURN_CODE.
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+
+[ -n "${SESRV_EMULATOR:-}" ] || skip "no emulator named in SESRV_EMULATOR"
+[ -x "$NATIVE_SESRV" ] ||
+    skip "no x86-64 build at $NATIVE_SESRV to compare with (cmake --build --preset release)"
+
+source "$(dirname "$0")/../e2e/lib.sh" "$CROSS_EXE"
+E2E=$HERE/../e2e
+ROOT=$HERE/../..
+
+# An emulated system has no compiled locales of its own: the C library
+# looks for them in the target's directory, finds none, and falls back on
+# the host's, which a big-endian machine cannot read. So every run, of
+# either build, is in C.UTF-8, made here for the target's byte order.
+case ${SESRV_BYTE_ORDER:-} in
+BIG_ENDIAN) order=--big-endian ;;
+*) order=--little-endian ;;
+esac
+mkdir -p "$WORK/locale"
+localedef -i C -f UTF-8 "$order" "$WORK/locale/C.UTF-8" >"$WORK/localedef.out" 2>&1 ||
+    { fail "localedef cannot make C.UTF-8 (libc-bin)"; cat "$WORK/localedef.out"; finish; }
+export LC_ALL=C.UTF-8
+
+# The cross-built program as one command, for the helpers that run $SESRV.
+cat > "$WORK/sesrv-emulated" <<END
+#!/usr/bin/env bash
+LOCPATH="$WORK/locale" exec $SESRV_EMULATOR "$CROSS_EXE" "\$@"
+END
+chmod +x "$WORK/sesrv-emulated"
+CROSS_SESRV=$WORK/sesrv-emulated
+SESRV=$CROSS_SESRV
+
+# Which build the helpers run next.
+use_cross() { SESRV=$CROSS_SESRV; }
+use_native() { SESRV=$NATIVE_SESRV; }
+
+# same_run WHAT LOG-FILE WORDS...: both builds run on the log; their
+# statuses, standard output and error and every file they leave must be
+# the same, byte for byte. The cross build's run is left in $WORK/cross.
+same_run() {
+    local what=$1 log=$2 build
+    shift 2
+    for build in native cross; do
+        with_log ""
+        cp "$log" "$WORK/run/ACTIVITY.LOG"
+        "use_$build"
+        run_exact "$@"
+        echo "$STATUS" > "$WORK/run/status"
+        cp "$WORK/stdout" "$WORK/run/stdout"
+        cp "$WORK/stderr" "$WORK/run/stderr"
+        rm -rf "${WORK:?}/$build"
+        mv "$WORK/run" "$WORK/$build"
+    done
+    if ! diff -r "$WORK/native" "$WORK/cross" >/dev/null; then
+        fail "$what: the $SESRV_DEBIAN_ARCHITECTURE build differs from the x86-64 build"
+        diff -r "$WORK/native" "$WORK/cross" | head -20
+    fi
+    return 0
+}
