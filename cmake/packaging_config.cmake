@@ -1,5 +1,10 @@
 # Read by cpack for each package it makes (CPACK_PROJECT_CONFIG_FILE): what
-# only the built program can tell, and what the tar.gz holds.
+# only the built program can tell, and what the tar.gz holds. The source
+# package (CPackSourceConfig.cmake names the directories it takes) is left as
+# it is.
+if(CPACK_INSTALLED_DIRECTORIES)
+  return()
+endif()
 if(CPACK_GENERATOR STREQUAL "TGZ")
   set(CPACK_PACKAGE_FILE_NAME ${CPACK_SESRV_ARCHIVE_NAME})
   set(CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_SESRV_BINARY_DIR};sesrv;archive;/")

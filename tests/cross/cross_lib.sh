@@ -37,12 +37,13 @@ localedef -i C -f UTF-8 "$order" "$WORK/locale/C.UTF-8" >"$WORK/localedef.out" 2
     { fail "localedef cannot make C.UTF-8 (libc-bin)"; cat "$WORK/localedef.out"; finish; }
 export LC_ALL=C.UTF-8
 
-# The cross-built program as one command, for the helpers that run $SESRV.
-cat > "$WORK/sesrv-emulated" <<END
-#!/usr/bin/env bash
-LOCPATH="$WORK/locale" exec $SESRV_EMULATOR "$CROSS_EXE" "\$@"
-END
-chmod +x "$WORK/sesrv-emulated"
+# emulated PROGRAM COMMAND: COMMAND runs the cross-built PROGRAM under the
+# emulator, for the helpers that run $SESRV.
+emulated() {
+    printf '#!/usr/bin/env bash\nLOCPATH="%s" exec %s "%s" "$@"\n' "$WORK/locale" "$SESRV_EMULATOR" "$1" > "$2"
+    chmod +x "$2"
+}
+emulated "$CROSS_EXE" "$WORK/sesrv-emulated"
 CROSS_SESRV=$WORK/sesrv-emulated
 SESRV=$CROSS_SESRV
 

@@ -3,6 +3,7 @@
 # the sample log.
 # Run as: bash package_test.sh PATH-TO-SESRV BUILD-DIR PATH-TO-CPACK CONFIG COMPILER-ID
 source "$(dirname "$0")/../e2e/lib.sh"
+source "$HERE/../install/archive_lib.sh"
 BUILD=$(realpath "$2")
 CPACK=$3
 CONFIG=$4
@@ -73,6 +74,9 @@ maintainer=$(field Maintainer)
 # its changelog's latest entry names.
 banner_version=$(cd "$WORK" && setsid "$SESRV" '?' </dev/null | sed -n 's/^SESRV.EXE Ver \([^ ]*\) .*/\1/p')
 expect_eq "package version against the banner" "$banner_version" "$(field Version)"
+expect_eq "package version against --version" "sesrv $(field Version)" \
+    "$(cd "$WORK" && setsid "$SESRV" --version </dev/null | head -n 1)"
+expect_eq "package architecture" "$(dpkg --print-architecture)" "$(field Architecture)"
 expect_eq "changelog version against the package" "$(field Version)" \
     "$(dpkg-parsechangelog -l "$ROOT/packaging/changelog" -S Version)"
 expect_eq "changelog signed by the maintainer" "$maintainer" \
@@ -82,6 +86,13 @@ root=$WORK/root
 dpkg-deb -x "$deb" "$root"
 check_documents "package" "$root/usr"
 check_sample_report "packaged" "$root/usr/bin/sesrv"
+# The tar.gz beside it holds the same program.
+if "$CPACK" -G TGZ --config "$BUILD/CPackConfig.cmake" -B "$WORK/tgz" >"$WORK/cpack.out" 2>&1; then
+    check_archive "$WORK/tgz" "$(dpkg --print-architecture)" "$root/usr/bin/sesrv"
+else
+    fail "cpack -G TGZ failed"
+    cat "$WORK/cpack.out"
+fi
 # The stripped install is what the package ships, byte for byte.
 cmp -s "$root/usr/bin/sesrv" "$WORK/stripped/bin/sesrv" ||
     fail "cmake --install --strip and the package hold different programs"
