@@ -18,6 +18,12 @@ line=$(sed -n '6s/\r$//p' "$WORK/run/ONE.TXT")
 expect_eq "the record's report line" 82 $((${#line} + 2))
 header_lines '**/**/**' '**/**/**' '*'
 
+# unread_in_pipe FD: the bytes written to it not read yet.
+unread_in_pipe() {
+    perl -e 'open(my $fd, "<&=", $ARGV[0]) or die; my $n = pack("L", 0);
+             ioctl($fd, 0x541B, $n) or die "FIONREAD: $!"; print unpack("L", $n), "\n"' "$1"
+}
+
 # records N: the log of N records, as yes makes them.
 records() { yes "$record" | head -n $((2 * $1)); }
 # expected N: the report of N records.
@@ -44,9 +50,11 @@ held)
     (cd "$WORK/run" && exec setsid "$SESRV" '[R.TXT]' </dev/null >"$WORK/stdout" 2>"$WORK/stderr" 7>&-) &
     pid=$!
     records "$n" >&7
-    # Every record read, and the last read's put in the report.
+    # Every record read (none left in the pipe), the last batch written,
+    # and then time for the last read's records to be put in the report.
     for _ in $(seq 600); do
-        [ "$(stat -c %s "$WORK/run/R.TXT")" -ge $((due / 2 ** 18 * 2 ** 18)) ] && break
+        [ "$(unread_in_pipe 7)" -eq 0 ] &&
+            [ "$(stat -c %s "$WORK/run/R.TXT")" -ge $((due / 2 ** 18 * 2 ** 18)) ] && break
         sleep 0.1
     done
     sleep 2
@@ -68,6 +76,8 @@ limit)
     (cd "$WORK/run" && setsid -w prlimit --fsize="$limit" "$SESRV" '[R.TXT]' \
         </dev/null 2>"$WORK/stderr" | cat > "$WORK/stdout"; exit "${PIPESTATUS[0]}")
     STATUS=$?
+    # Should the run end before it opens the log, the feeder still waits for it.
+    kill "$feeder" 2>/dev/null
     wait "$feeder" 2>/dev/null
     expect_eq "limit beyond 4 GiB: status" 101 "$STATUS"
     notice_of R.TXT
