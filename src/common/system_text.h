@@ -9,3 +9,6 @@ bool CommandLineIsUtf8();
 /// words are typed as characters); false when it is kept as its typed bytes,
 /// which the log may hold (Unix).
 bool UnknownNameCharactersMatchNothing();
+/// True when text for the user to read (a terminal, a pipe) may be UTF-8:
+/// the locale's character set is. Else only ASCII goes out.
+bool LocaleIsUtf8();

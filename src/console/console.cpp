@@ -39,13 +39,17 @@ void ScrollWindowUp()
         Screen[c.WindowBottom - 1][x - 1] = Cell { ' ', c.Colours };
         Marks.Drawn[c.WindowBottom - 1][x - 1] = true;
     }
+    if (FullWidthWindow() && Marks.FlowRow > c.WindowTop && Marks.FlowRow <= c.WindowBottom) --Marks.FlowRow;
     if (on_device) SendScrollUp(c.WindowTop, c.WindowBottom);
 }
 
 void LineFeed()
 {
+    // Only a line end that follows the lines before it goes on with them.
+    bool flowing = Console.CursorY == Marks.FlowRow;
     if (Console.CursorY < Console.WindowBottom) ++Console.CursorY;
     else ScrollWindowUp();
+    if (flowing) Marks.FlowRow = Console.CursorY;
 }
 
 // Writes one byte; as_glyph shows control codes as their pictures.
@@ -56,7 +60,7 @@ void WriteByte(uint8_t c, bool as_glyph)
         case 13: Console.CursorX = Console.WindowLeft; break;
         case 10:
             LineFeed();
-            if (!DeviceShowsCells() && !Marks.FullScreen) SendStreamByte('\n');
+            if (!DeviceShowsCells() && !Marks.FullScreen) SendStreamLineEnd();
             break;
         case 8:
             if (Console.CursorX > Console.WindowLeft) --Console.CursorX;
@@ -77,7 +81,12 @@ void WriteByte(uint8_t c, bool as_glyph)
             LineFeed();
         }
     }
-    if (!Console.DirectWrites && DeviceShowsCells()) FlushScreen();
+    if (!Console.DirectWrites && DeviceShowsCells()) {
+        // Each character at once, as the BIOS writes it; the cursor is put
+        // in its place when a key is awaited.
+        SendWrittenCells();
+        for (bool& changed : Marks.RowChanged) changed = false;
+    }
 }
 
 // Ctrl-C is acted on at the end of each console write and at key reads.
@@ -112,6 +121,7 @@ void StartConsole()
     DeviceStart start = StartDevice();
     Console.CursorX = start.Column;
     Console.CursorY = start.Row;
+    Marks.FlowRow = start.Row;
     SetShutdown(ShutDownConsole);
     SetBreakEnd(EndOnBreak);
 }
@@ -126,12 +136,13 @@ void SendOwedPage()
     Console.PageOwed = false;
     // The whole screen as 25 lines of text, trailing blanks cut; an empty
     // line before every page but the first.
-    if (Console.PagesSent++ > 0) SendStreamByte('\n');
+    if (Console.PagesSent++ > 0) SendStreamLineEnd();
     for (const auto& row : Screen) {
         int end = kScreenColumns;
         while (end > 0 && row[end - 1].Char == ' ') --end;
+        // Every cell as its glyph, a log's 10 too: a page is always 25 lines.
         for (int x = 0; x < end; ++x) SendStreamByte(row[x].Char);
-        SendStreamByte('\n');
+        SendStreamLineEnd();
     }
     SendStream();
 }
@@ -160,9 +171,13 @@ void ResetConsole()
 
 void RestoreScreen()
 {
+    // Putting the cursor back is no line of output: the prompt's row stays.
+    int flow_row = Marks.FlowRow;
     SetWindow(1, 1, kScreenColumns, kScreenRows);
-    MoveCursor(1, 23);
-    NewLine();
+    // Lines after a report on the terminal go on where it ended: no line end.
+    MoveCursor(1, Console.HandedOver ? 24 : 23);
+    if (!Console.HandedOver) NewLine();
+    Marks.FlowRow = flow_row;
 }
 
 // ---- Output ----
@@ -203,6 +218,14 @@ void FlushScreen()
     if (DeviceShowsCells()) SendChanges();
     else SendStream();
     for (bool& changed : Marks.RowChanged) changed = false;
+}
+
+void HandOverConsole()
+{
+    FlushScreen();
+    if (!DeviceShowsCells()) return;
+    HandOverDevice();
+    Console.HandedOver = true;
 }
 
 // ---- Windows and cursor ----

@@ -32,6 +32,7 @@ struct ConsoleState {
     int         PendingScan = -1;          // scan code owed by the last key without a character
     bool        PageOwed = false;          // plain stream: the screen changed since its last page
     int         PagesSent = 0;             // plain stream: pages of the full screen sent
+    bool        HandedOver = false;        // a report shown on the terminal writes to it
 };
 
 /// What display memory holds that the device may not show yet. Only the
@@ -40,6 +41,9 @@ struct ScreenMarks {
     bool RowChanged[kScreenRows] = {};             // written since the last send
     bool Drawn[kScreenRows][kScreenColumns] = {};  // written by us since start-up
     bool FullScreen = false;                       // the whole screen was cleared: every cell is ours
+    // Lines written into the user's terminal: the row their last line end
+    // led to (an empty line counts), where the prompt may come at the earliest.
+    int FlowRow = 1;
 };
 
 extern ConsoleState Console;
@@ -97,6 +101,9 @@ void NormalColours();
 
 /// Brings the device up to date with display memory.
 void FlushScreen();
+/// Before a report shown on the same terminal writes to it: our lines are
+/// ended and the colours reset, and later lines follow whatever it wrote.
+void HandOverConsole();
 
 /// Writes each byte as its glyph: control codes are shown, never acted on.
 /// Text that came from outside (the log) goes out this way.

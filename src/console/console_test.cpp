@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "fakes/fake_terminal.h"
+#include "plain_stream.h"
 
 namespace {
 
@@ -176,17 +177,41 @@ TEST_F(ConsoleTest, ColourSchemes)
     EXPECT_FALSE(Console.Colours.Blink);
 }
 
+// Glyphs in UTF-8, or as ASCII look-alikes where the locale takes no UTF-8.
 TEST_F(ConsoleTest, PlainOutputIsTextLinesWithoutEscapes)
 {
+    for (bool utf8 : { true, false }) {
+        UseFakeTerminal(false);
+        PlainStream.Utf8 = utf8;
+        NewLine();
+        PutText("Sending \x01\xc9\x9b");
+        InverseColours();
+        PutText(" NAME ");
+        MoveCursor(40, 10);
+        NewLine();
+        FlushScreen();
+        PlainStream.Utf8 = true;
+        EXPECT_EQ(utf8 ? "\nSending \xe2\x98\xba\xe2\x95\x94\xc2\xa2 NAME \n" : "\nSending o+c NAME \n",
+                  Sent);
+    }
+}
+
+// A log's LF byte in a field is a glyph on the page like any other: only the
+// row ends end lines, so every page is 25 lines and the field stays whole.
+TEST_F(ConsoleTest, PlainPagesAndLinesShowALogsLineFeedAsItsGlyph)
+{
     UseFakeTerminal(false);
+    PutGlyphs("AB\nCD\r", 6);
     NewLine();
-    PutText("Sending \x01");
-    InverseColours();
-    PutText(" NAME ");
-    MoveCursor(40, 10);
-    NewLine();
-    FlushScreen();
-    EXPECT_EQ("\nSending \xe2\x98\xba NAME \n", Sent);
+    const std::string lf = "\xe2\x97\x99";  // the glyph of 10
+    EXPECT_EQ("AB" + lf + "CD\xe2\x99\xaa\n", Sent);
+    FakeTerminal.Sent.clear();
+    ClearWindow();
+    MoveCursor(5, 3);
+    PutGlyphs("AB\nCD", 5);
+    for (int page = 0; page < 2; ++page) EXPECT_EQ(13, WaitKey());
+    std::string page = std::string(2, '\n') + "    AB" + lf + "CD" + std::string(23, '\n');
+    EXPECT_EQ(page + "\n" + page, Sent);
 }
 
 }  // namespace

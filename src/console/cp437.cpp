@@ -29,6 +29,42 @@ const uint16_t kGlyphs[256] = {
     0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// Where the terminal takes no UTF-8: a printable ASCII character shaped like
+// each glyph (lines, corners and shades as - | + #, letters without accents).
+const char kAsciiLookAlikes[256] = {
+    ' ', 'o', 'o', '*', '*', '*', '*', 'o', '#', 'o', '#', 'o', 'o',  'd', 'd', '*', '>', '<', '|', '!',
+    'P', 'S', '-', '|', '^', 'v', '>', '<', 'L', '-', '^', 'v', ' ',  '!', '"', '#', '$', '%', '&', '\'',
+    '(', ')', '*', '+', ',', '-', '.', '/', '0', '1', '2', '3', '4',  '5', '6', '7', '8', '9', ':', ';',
+    '<', '=', '>', '?', '@', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H',  'I', 'J', 'K', 'L', 'M', 'N', 'O',
+    'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', '[', '\\', ']', '^', '_', '`', 'a', 'b', 'c',
+    'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p',  'q', 'r', 's', 't', 'u', 'v', 'w',
+    'x', 'y', 'z', '{', '|', '}', '~', '^', 'C', 'u', 'e', 'a', 'a',  'a', 'a', 'c', 'e', 'e', 'e', 'i',
+    'i', 'i', 'A', 'A', 'E', 'a', 'A', 'o', 'o', 'o', 'u', 'u', 'y',  'O', 'U', 'c', 'L', 'Y', 'P', 'f',
+    'a', 'i', 'o', 'u', 'n', 'N', 'a', 'o', '?', '-', '-', '%', '%',  '!', '<', '>', '#', '#', '#', '|',
+    '+', '+', '+', '+', '+', '|', '+', '+', '+', '+', '+', '+', '+',  '+', '+', '+', '-', '+', '+', '+',
+    '+', '+', '+', '+', '+', '+', '=', '+', '+', '+', '+', '+', '+',  '+', '+', '+', '+', '+', '#', '#',
+    '#', '#', '#', '#', 'a', 'B', 'G', 'p', 'E', 'o', 'u', 't', 'O',  'O', 'O', 'd', '8', 'o', 'e', 'n',
+    '=', '+', '>', '<', '(', ')', '/', '~', 'o', '.', '.', 'v', 'n',  '2', '#', ' ',
+};
+
+// The DEC special graphics character drawing each glyph the set has (single
+// and double lines alike as single ones), or 0.
+const char kDecGraphics[256] = {
+    0,   0,   0,   0,   '`', 0,   0,   '~', 0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   '}', 0,   0,   0,
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   'a', 'a', 'a', 'x',
+    'u', 'u', 'u', 'k', 'k', 'u', 'x', 'k', 'j', 'j', 'j', 'k', 'm', 'v', 'w', 't', 'q', 'n', 't', 't',
+    'm', 'l', 'v', 'w', 't', 'q', 'n', 'v', 'v', 'w', 'w', 'm', 'm', 'l', 'l', 'n', 'n', 'j', 'l', 0,
+    0,   0,   0,   0,   0,   0,   0,   '{', 0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+    0,   'g', 'z', 'y', 0,   0,   0,   0,   'f', '~', '~', 0,   0,   0,   0,   0,
+};
+
 }  // namespace
 
 uint32_t GlyphCodePoint(uint8_t c) { return kGlyphs[c]; }
@@ -49,6 +85,17 @@ size_t AppendGlyphUtf8(uint8_t c, char* out)
     out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
     out[2] = static_cast<char>(0x80 | (u & 0x3F));
     return 3;
+}
+
+char AsciiLookAlike(uint8_t c) { return kAsciiLookAlikes[c]; }
+
+char DecGraphicsFor(uint8_t c) { return kDecGraphics[c]; }
+
+size_t AppendGlyph(uint8_t c, char* out, bool utf8)
+{
+    if (utf8) return AppendGlyphUtf8(c, out);
+    out[0] = kAsciiLookAlikes[c];
+    return 1;
 }
 
 int Cp437FromCodePoint(uint32_t u)

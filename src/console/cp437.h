@@ -1,4 +1,5 @@
-// Code page 437: each byte's glyph as a Unicode code point and as UTF-8.
+// Code page 437: each byte's glyph as a Unicode code point, as UTF-8, and as
+// ASCII or the DEC line-drawing set for terminals that take no UTF-8.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,14 @@
 uint32_t GlyphCodePoint(uint8_t c);
 /// Writes the UTF-8 bytes of byte c's glyph to out (room for 3); returns their count.
 size_t AppendGlyphUtf8(uint8_t c, char* out);
+/// A printable ASCII character (32-126) that looks like byte c's glyph.
+char AsciiLookAlike(uint8_t c);
+/// The DEC special graphics character (96-126) that draws byte c's glyph,
+/// or 0 when the set has none: a terminal's line-drawing set, for the frame.
+char DecGraphicsFor(uint8_t c);
+/// Writes byte c's glyph in UTF-8, or as its ASCII look-alike when utf8 is
+/// false (room for 3); returns the byte count.
+size_t AppendGlyph(uint8_t c, char* out, bool utf8);
 /// The byte whose glyph is code point u, or -1 when code page 437 has none.
 int Cp437FromCodePoint(uint32_t u);
 /// UTF-8 text in code page 437: each character that code page 437 has as a

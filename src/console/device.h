@@ -50,6 +50,11 @@ DeviceStart StartDevice();
 /// Puts the device back as it was found; safe to call more than once. Write
 /// failures are no longer reported.
 void StopDevice();
+/// Another writer (a report shown on the terminal) takes the device over:
+/// the cursor to the start of the row below our lines, the device's own
+/// colours. From then on the console writes to it as a plain text stream, at
+/// its cursor, and the end of the run leaves that cursor where it stands.
+void HandOverDevice();
 /// Forgets what the device is known to show, without touching it (tests).
 void ResetDevice();
 /// True when the device shows cells (a terminal); false when the console's
@@ -61,6 +66,10 @@ bool DeviceShowsCells();
 void SendChanges();
 /// Plain stream: writes count bytes of text (console/plain_stream.h).
 void SendStreamBytes(const char* bytes, size_t count);
+/// The character path: brings the device up to date with the rows marked as
+/// changed, as SendChanges does, but its cursor may stay where the last cell
+/// went; the next SendChanges puts it where the model's stands.
+void SendWrittenCells();
 /// Rings the bell.
 void SendBell();
 /// Display memory's screen rows top..bottom (full width) moved up one row;

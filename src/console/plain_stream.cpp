@@ -10,10 +10,15 @@ void SendStreamByte(uint8_t c)
 {
     PlainStreamState& s = PlainStream;
     if (s.Length + 3 > sizeof s.Bytes) SendStream();
-    if (c == '\n') {
-        s.Bytes[s.Length++] = '\n';
-        SendStream();  // whole lines go out as they are ended
-    } else s.Length += AppendGlyphUtf8(c, s.Bytes + s.Length);
+    s.Length += AppendGlyph(c, s.Bytes + s.Length, s.Utf8);
+}
+
+void SendStreamLineEnd()
+{
+    PlainStreamState& s = PlainStream;
+    if (s.Length + 1 > sizeof s.Bytes) SendStream();
+    s.Bytes[s.Length++] = '\n';
+    SendStream();  // whole lines go out as they are ended
 }
 
 void SendStream()

@@ -9,11 +9,14 @@
 struct PlainStreamState {
     char   Bytes[4096];
     size_t Length = 0;
+    bool   Utf8 = true;  // glyphs in UTF-8; else (the locale takes none) as ASCII look-alikes
 };
 extern PlainStreamState PlainStream;
 
-/// One byte, shown as its glyph, or '\n'; whole lines go out.
+/// One byte, shown as its glyph (a 10 too: only SendStreamLineEnd ends a line).
 void SendStreamByte(uint8_t c);
+/// A line end; the whole line goes out.
+void SendStreamLineEnd();
 /// Sends what the stream holds.
 void SendStream();
 /// Forgets what the stream holds.

@@ -14,6 +14,7 @@
 #include "common/files.h"
 #include "common/processor_ways.h"
 #include "common/run_end.h"
+#include "common/system_text.h"
 #include "console/console.h"
 #include "console/cp437.h"
 #include "settings/search_settings.h"
@@ -45,6 +46,7 @@ constexpr size_t kLineRoom = 256;
 struct ReportFile {
     int        Handle = -1;
     bool       ToTerminal = false;  // the report is shown on a terminal
+    bool       Utf8 = true;         // on a terminal: glyphs in UTF-8, else as ASCII
     bool       AfterCr = false;     // on a terminal: the last byte sent was a CR
     char       Buffer[kBatchSize + kLineRoom];
     size_t     Used = 0;              // bytes in Buffer; below Limit between statements
@@ -66,7 +68,7 @@ int WriteGlyphs(const char* bytes, size_t count, size_t* written)
     for (size_t i = 0; i < count; ++i) {
         const auto c = static_cast<uint8_t>(bytes[i]);
         if (c == '\r' || (c == '\n' && Report.AfterCr)) glyphs[length++] = static_cast<char>(c);
-        else length += AppendGlyphUtf8(c, glyphs + length);
+        else length += AppendGlyph(c, glyphs + length, Report.Utf8);
         Report.AfterCr = c == '\r';
     }
     size_t put = 0;
@@ -210,7 +212,10 @@ void StartReport()
     if (err == ENOENT) RunTimeError(3, kPlaceCreateReport);
     CheckFile(err, kPlaceCreateReport);
     CheckFile(Files.IsTerminal(Report.Handle, &Report.ToTerminal), kPlaceCreateReport);
+    // Its first byte must not land on the notice's line, in its colours.
+    if (Report.ToTerminal) HandOverConsole();
     Report.AfterCr = false;
+    Report.Utf8 = !Report.ToTerminal || LocaleIsUtf8();
     bool regular = false;
     CheckFile(Files.IsRegularFile(Report.Handle, &regular), kPlaceCreateReport);
     Report.Used = Report.Full = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -352,6 +353,30 @@ TEST_F(ReportTest, ReportOnATerminalGoesOutAsGlyphsAndAFileKeepsTheLogsBytes)
         EXPECT_EQ(terminal ? AsGlyphs(plain) : plain, Disk());
         EXPECT_EQ(std::string::npos, AsGlyphs(plain).find_first_of("\x1b\a\b\x01\x7f"));
     }
+}
+
+// Where the locale takes no UTF-8 the terminal may be an 8-bit one: each
+// glyph goes out as its ASCII look-alike, no byte above 127; a file still
+// keeps the log's bytes.
+TEST_F(ReportTest, ReportOnATerminalOfAnEightBitLocaleIsAscii)
+{
+    const char*       saved = std::getenv("LC_ALL");
+    const std::string kept = saved != nullptr ? saved : "";
+    setenv("LC_ALL", "C", 1);
+    const char* const kFirst = "Y 880307 2105 24 - \x1b]2;\a\x1b[2J LF\nX \x9a\xc9\x9b!";
+    for (bool terminal : { false, true }) {
+        SCOPED_TRACE(terminal ? "terminal" : "file");
+        ResetReport();
+        FakeFiles.TerminalFile = terminal ? "MARCH.TXT" : "";
+        StartReport();
+        WriteRecord(kFirst, kJohnSecond);
+        CloseReport();
+        std::string line = "03/07/88[ 9:05 pm ] - 03/07/88[ 9:40 pm ] V = 2400 <YES> ";
+        line += terminal ? "<]2;o<[2J LF#X U+c!" : kFirst + 19;
+        EXPECT_EQ(Header("03/01/88", "04/01/88", "*") + line + "\r\n", Disk());
+    }
+    if (saved != nullptr) setenv("LC_ALL", kept.c_str(), 1);
+    else unsetenv("LC_ALL");
 }
 
 // ---- Notice and create ----

@@ -135,6 +135,34 @@ TEST_F(RecordCardTest, DirectPathSendsLittleMoreThanWhatChangedBetweenCards)
     EXPECT_EQ(std::string::npos, Sent.find("\xe2\x94\x82"));  // the box's side
 }
 
+// Character by character the same cells go out, for at most twice the bytes
+// of the direct path: the first screen and a card after it.
+TEST_F(RecordCardTest, CharacterPathCostsAtMostTwiceTheDirectPath)
+{
+    size_t first[2], card[2];
+    Cell   shown[2][kScreenRows][kScreenColumns];
+    for (int path = 0; path < 2; ++path) {
+        UseFakeTerminal(true);
+        Console.DirectWrites = path == 0;
+        DrawSearchScreen();
+        Show("N 880301 0005  L * ALEXANDRA CONSTANTINOPOLOUS", "  880301 0140");
+        first[path] = Sent.size();
+        FakeTerminal.Sent.clear();
+        Show("Y 880315 2105 24 - JOHN SMITH", "  880315 2140");
+        card[path] = Sent.size();
+        std::memcpy(shown[path], KnownTerminal.Shown, sizeof shown[path]);
+    }
+    RecordProperty("FirstScreenDirect", static_cast<int>(first[0]));
+    RecordProperty("FirstScreenCharacters", static_cast<int>(first[1]));
+    RecordProperty("CardDirect", static_cast<int>(card[0]));
+    RecordProperty("CardCharacters", static_cast<int>(card[1]));
+    EXPECT_LE(first[1], 2 * first[0]);
+    EXPECT_LE(card[1], 2 * card[0]);
+    for (int y = 0; y < kScreenRows; ++y)
+        for (int x = 0; x < kScreenColumns; ++x)
+            ASSERT_TRUE(SameCell(shown[0][y][x], shown[1][y][x])) << "cell " << x + 1 << "," << y + 1;
+}
+
 TEST_F(RecordCardTest, TheSameCardAgainSendsNothing)
 {
     DrawSearchScreen();

@@ -90,6 +90,14 @@ expect_eq "one 48 MiB line: the record" \
     "$(printf '03/15/88[ 9:05 pm ] - //[12 am ] V = 2400 <YES> JOHN SMITH\nY 880315 210\r')" \
     "$(sed -n '6,$p' "$WORK/run/ODD.RPT")"
 
+# A line feed inside a name (a log with mixed line ends): on the text pages
+# it is the name's glyph, never a line end, so each page is 25 lines.
+with_log 'Y 880315 2105 24 - AB\nCD\r\n  880315 2140\r\n'
+(cd "$WORK/run" && setsid "$SESRV" </dev/null >"$WORK/page.txt" 2>&1)
+expect_eq "LF in a name: status" 0 "$?"
+expect_eq "LF in a name: page lines" 25 "$(wc -l < "$WORK/page.txt")"
+grep -q "User's Name   | AB◙CD " "$WORK/page.txt" || fail "LF in a name: the name row is not AB◙CD"
+
 # Random bytes: the first Ctrl-Z among them ends the log early.
 with_log ""
 perl -e 'srand(1988); binmode STDOUT; print pack("C*", map { int(rand(256)) } 1 .. 65536)' > "$WORK/run/ACTIVITY.LOG"

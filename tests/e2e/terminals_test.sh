@@ -62,10 +62,11 @@ tmux_wait_exit
 
 # ---- The prompt on a row of its own ----
 
-# prompt_below WHAT TEXT: after the run the shell's prompt stands alone on
-# the row below the pane's row reading TEXT (trailing blanks not counted).
+# prompt_below WHAT TEXT [GAP]: after the run the shell's prompt stands alone
+# on the row below the pane's row reading TEXT (trailing blanks not counted),
+# or GAP empty rows further down.
 prompt_below() {
-    local what=$1 text=$2 row
+    local what=$1 text=$2 gap=${3:-0} row
     # Typed only once the shell prompts again, so no key lands in the run.
     wait_last_line '$' || return
     tmux_type "echo AFTER"
@@ -77,7 +78,8 @@ prompt_below() {
         tmux_screen
         return 1
     fi
-    expect_eq "$what: the prompt on the row below" "\$ echo AFTER" "$(tmux_row $((row + 1)) | sed 's/ *$//')"
+    expect_eq "$what: the prompt on the row below" "\$ echo AFTER" "$(tmux_row $((row + 1 + gap)) | sed 's/ *$//')"
+    [ "$gap" -eq 0 ] || expect_eq "$what: the empty rows kept" "" "$(tmux_screen | sed -n "$((row + 1)),$((row + gap))p" | tr -d ' \n')"
 }
 
 # run_in_shell ARGS...: types the program's command line into the shell.
@@ -130,10 +132,14 @@ prompt_below "run-time error" "Runtime error 003 at 0200:0010."
 expect_eq "run-time error: notice above the report" " Sending output to FILE :  nodir/x.txt" \
     "$(tmux_row $(( $(row_of "Runtime error 003") - 1 )) | sed 's/ *$//')"
 
-# The usage screen: the prompt follows its last line of text.
-tmux_shell
-run_in_shell '?'
-prompt_below "usage screen" "               If this field is omitted then * (ALL NAMES) is defaulted."
+# The usage screen: its last line is empty, and it stays whether the screen
+# starts at the top (after clear) or scrolls the terminal.
+for start in top scrolled; do
+    tmux_shell
+    if [ "$start" = top ]; then tmux_type "clear"; else tmux_type "seq 40"; fi
+    run_in_shell '?'
+    prompt_below "usage screen ($start)" "               If this field is omitted then * (ALL NAMES) is defaulted." 1
+done
 
 # ---- The scrollback keeps the user's lines ----
 

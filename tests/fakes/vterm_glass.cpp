@@ -144,6 +144,27 @@ int ShownColour(const VTermColor& c, bool foreground)
     return -2;
 }
 
+// What the DEC line-drawing set shows ("as curses' ACS"), as libvterm draws it.
+bool IsLineDrawing(uint32_t u)
+{
+    for (uint32_t line : { 0x2500u, 0x2502u, 0x250Cu, 0x2510u, 0x2514u, 0x2518u, 0x251Cu, 0x2524u, 0x252Cu,
+                           0x2534u, 0x253Cu })
+        if (u == line) return true;
+    return false;
+}
+
+// On an 8-bit terminal: ASCII stays itself, a line or corner is one of the
+// line-drawing set, and any other glyph some printable stand-in.
+bool ShownOnEightBits(uint32_t want, uint32_t shown)
+{
+    if (want >= 0x20 && want < 0x7F) return shown == want;
+    if (want >= 0x2500 && want < 0x2580) return IsLineDrawing(shown);
+    if (shown >= 0x20 && shown < 0x7F) return true;
+    for (uint32_t other : { 0x25C6u, 0x2592u, 0xB0u, 0xB1u, 0x2A7Du, 0x2A7Eu, 0x3C0u, 0xA3u, 0xB7u })
+        if (shown == other) return true;
+    return IsLineDrawing(shown);
+}
+
 std::string Describe(int x, int y, const char* what, int want, int got)
 {
     char text[120];
@@ -153,13 +174,14 @@ std::string Describe(int x, int y, const char* what, int want, int got)
 
 }  // namespace
 
-void UseVirtualTerminal(int rows, int columns)
+void UseVirtualTerminal(int rows, int columns, bool utf8)
 {
     UseFakeTerminal(true);
+    KnownTerminal.Utf8 = utf8;
     VirtualScrollback.clear();
     InRegion = false;
     Vt = vterm_new(rows, columns);
-    vterm_set_utf8(Vt, 1);
+    vterm_set_utf8(Vt, utf8 ? 1 : 0);
     vterm_output_set_callback(Vt, Answer, nullptr);
     VtScreen = vterm_obtain_screen(Vt);
     vterm_screen_set_callbacks(VtScreen, &kCallbacks, nullptr);
@@ -210,12 +232,15 @@ std::string GlassMismatch()
     const bool full = Marks.FullScreen;
     const bool all = !LookedBefore || full != LastFullScreen || rows != LastRows || columns != LastColumns;
     for (int y = 1; y <= rows; ++y) {
-        bool damaged = y - 1 < static_cast<int>(Damaged.size()) && Damaged[y - 1];
-        if (!all && !damaged && (y > kScreenRows || !ModelRowChanged(y - 1))) continue;
+        // Lines in a terminal shorter than the screen: its row y shows the
+        // model's row m, further down.
+        const int m = full ? y : y + KnownTerminal.RowsAbove;
+        bool      damaged = y - 1 < static_cast<int>(Damaged.size()) && Damaged[y - 1];
+        if (!all && !damaged && (m > kScreenRows || !ModelRowChanged(m - 1))) continue;
         for (int x = 1; x <= columns; ++x) {
             VTermScreenCell shown = CellAt(x, y);
             uint32_t        shown_char = shown.chars[0] == 0 ? ' ' : shown.chars[0];
-            if (x > kScreenColumns || y > kScreenRows) {
+            if (x > kScreenColumns || m > kScreenRows) {
                 if (!full) continue;
                 if (shown_char != ' ')
                     return Describe(x, y, "outside 80x25: code point", ' ', static_cast<int>(shown_char));
@@ -223,8 +248,8 @@ std::string GlassMismatch()
                     return Describe(x, y, "outside 80x25: background", -1, ShownColour(shown.bg, false));
                 continue;
             }
-            if (!full && !Marks.Drawn[y - 1][x - 1]) continue;
-            const Cell& cell = Screen[y - 1][x - 1];
+            if (!full && !Marks.Drawn[m - 1][x - 1]) continue;
+            const Cell& cell = Screen[m - 1][x - 1];
             CellColours want = cell.Colours;
             if (full) {
                 if (want.Foreground == kDefaultColour) want.Foreground = 7;
@@ -233,7 +258,7 @@ std::string GlassMismatch()
                 want.Foreground = want.Background = kDefaultColour;
             }
             uint32_t want_char = GlyphCodePoint(cell.Char);
-            if (want_char != shown_char)
+            if (KnownTerminal.Utf8 ? want_char != shown_char : !ShownOnEightBits(want_char, shown_char))
                 return Describe(x, y, "code point", static_cast<int>(want_char),
                                 static_cast<int>(shown_char));
             if (AnsiColour(want.Background) != ShownColour(shown.bg, false))

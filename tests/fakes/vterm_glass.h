@@ -11,8 +11,10 @@
 extern std::vector<std::string> VirtualScrollback;
 
 /// A rows x columns virtual terminal behind the byte seam (the fake
-/// terminal's keys and size included), the console reset.
-void UseVirtualTerminal(int rows, int columns);
+/// terminal's keys and size included), the console reset. Without utf8 it is
+/// an 8-bit terminal (bytes 0x80-0x9F are controls) and the back end is told
+/// the locale takes no UTF-8.
+void UseVirtualTerminal(int rows, int columns, bool utf8 = true);
 /// Frees the virtual terminal and puts the real terminal back.
 void StopVirtualTerminal();
 /// Bytes shown before the program starts (the user's own lines), not sent by it.
@@ -23,7 +25,9 @@ void ResizeVirtualTerminal(int rows, int columns);
 std::string VirtualRow(int y);
 /// The virtual terminal's cursor, 1-based.
 void VirtualCursor(int* x, int* y);
-/// Empty when the virtual terminal shows display memory: with a full screen
+/// Empty when the virtual terminal shows display memory (on an 8-bit
+/// terminal: ASCII for ASCII, a line of the line-drawing set for a line or
+/// corner, some other printable ASCII or line-drawing glyph for the rest): with a full screen
 /// up every cell within 80x25 in its PC colours (the start-up colours as
 /// light grey on black), the cursor where the model's stands and nothing
 /// outside 80x25; otherwise every cell we wrote, the PC's normal colours as

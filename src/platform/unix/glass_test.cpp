@@ -26,13 +26,14 @@ protected:
 
     // A terminal showing `user_lines` lines of the user's, the cursor on the
     // line below them, taken over by the console.
-    void Start(Size size, int user_lines, bool direct)
+    void Start(Size size, int user_lines, bool direct, bool utf8 = true)
     {
-        UseVirtualTerminal(size.Rows, size.Columns);
+        UseVirtualTerminal(size.Rows, size.Columns, utf8);
         for (int i = 1; i <= user_lines; ++i) FeedVirtualTerminal("user line " + std::to_string(i) + "\r\n");
         DeviceStart start = TakeOverGlass(true);
         Console.CursorX = start.Column;
         Console.CursorY = start.Row;
+        Marks.FlowRow = start.Row;
         Console.DirectWrites = direct;
     }
 
@@ -143,6 +144,33 @@ TEST_F(GlassTest, AFullScreenShowsDisplayMemoryAfterEverySend)
             }
 }
 
+// Where the locale takes no UTF-8 the terminal may be an 8-bit one, for which
+// bytes 0x80-0x9F are controls: no byte above 127 goes out, the frame comes
+// from the line-drawing set, and the terminal is left in its own set.
+TEST_F(GlassTest, AnEightBitTerminalGetsOnlyAsciiAndTheLineDrawingSet)
+{
+    for (bool direct : { true, false }) {
+        SCOPED_TRACE(direct ? "-O D" : "-O T");
+        Start({ 25, 80 }, 3, direct, false);
+        RunSteps(FullScreenSteps());
+        EXPECT_EQ(std::string::npos, FakeTerminal.Sent.find_first_of(
+                                         std::string("\x80\x90\x9b\x9d\x9f\xa0\xc9\xcd\xe2\xff", 10)));
+        for (char c : FakeTerminal.Sent) ASSERT_EQ(0, static_cast<unsigned char>(c) & 0x80);
+        std::string line;
+        for (int x = 2; x <= 79; ++x) line += "\u2500";
+        int lined = 0;  // the double line drawn as the set's line (the screen has scrolled since)
+        for (int y = 1; y <= 25; ++y) lined += VirtualRow(y) == " " + line ? 1 : 0;
+        EXPECT_EQ(1, lined);
+        const char* bytes;
+        size_t      count = HandBackBytes(&bytes);
+        FeedVirtualTerminal(std::string(bytes, count) + "qx");
+        int x, y;
+        VirtualCursor(&x, &y);
+        EXPECT_EQ("qx", VirtualRow(y));  // plain letters again, not lines
+        StopVirtualTerminal();
+    }
+}
+
 TEST_F(GlassTest, AFullScreenSurvivesResizes)
 {
     for (bool direct : { true, false }) {
@@ -226,9 +254,6 @@ TEST_F(GlassTest, LinesInTheUsersTerminalShowAndLeaveThePromptARowOfItsOwn)
     for (const Size& size : kSizes)
         for (bool direct : { true, false })
             for (int lines : { 1, 12, 30 }) {
-                // A terminal shorter than the screen shows its top rows only,
-                // so lines written below them stay unseen.
-                if (size.Rows < kScreenRows && lines + 5 > size.Rows) continue;
                 SCOPED_TRACE(testing::Message() << size.Columns << "x" << size.Rows
                                                 << (direct ? " -O D" : " -O T") << ", " << lines << " lines");
                 Start(size, 3, direct);
@@ -256,6 +281,16 @@ TEST_F(GlassTest, LinesInTheUsersTerminalShowAndLeaveThePromptARowOfItsOwn)
                 if (lines < 12) {
                     EXPECT_EQ("user line 3", VirtualRow(y - lines - 2));
                 }
+                // Every line was seen: the terminal scrolled, a short one too,
+                // and what left its top is in the scrollback, in order.
+                std::vector<std::string> all = VirtualScrollback;
+                for (int row = 1; row < y; ++row) all.push_back(VirtualRow(row));
+                std::vector<std::string> ours;
+                for (const std::string& line : all)
+                    if (line.find(" of ours") != std::string::npos) ours.push_back(line);
+                ASSERT_EQ(static_cast<size_t>(lines), ours.size());
+                for (int i = 1; i <= lines; ++i)
+                    EXPECT_EQ(0u, ours[i - 1].find("line " + std::to_string(i) + " of ours"));
                 StopVirtualTerminal();
             }
 }

@@ -48,10 +48,32 @@ void AppendColours(const CellColours& c)
     AppendOut("m", 1);
 }
 
+// Where the terminal takes no UTF-8, no byte above 127 goes out (one from
+// 0x80 to 0x9F would be a control to an 8-bit terminal): lines and corners
+// come from the terminal's line-drawing set, every other glyph is its ASCII
+// look-alike.
 void AppendGlyph(uint8_t c)
 {
-    char utf8[3];
-    AppendOut(utf8, AppendGlyphUtf8(c, utf8));
+    if (KnownTerminal.Utf8) {
+        char utf8[3];
+        AppendOut(utf8, AppendGlyphUtf8(c, utf8));
+        return;
+    }
+    char drawn = DecGraphicsFor(c);
+    if ((drawn != 0) != KnownTerminal.LineDrawing) {
+        AppendOut(drawn != 0 ? "\x1b(0" : "\x1b(B", 3);
+        KnownTerminal.LineDrawing = drawn != 0;
+    }
+    char ascii = drawn != 0 ? drawn : AsciiLookAlike(c);
+    AppendOut(&ascii, 1);
+}
+
+// Each send leaves the terminal in its own character set.
+void AppendEndOfLineDrawing()
+{
+    if (!KnownTerminal.LineDrawing) return;
+    AppendOut("\x1b(B", 3);
+    KnownTerminal.LineDrawing = false;
 }
 
 bool SameColours(const CellColours& a, const CellColours& b)
@@ -121,6 +143,11 @@ bool Visible(const Cell& cell)
 
 int ShownRows() { return KnownTerminal.Rows < kScreenRows ? KnownTerminal.Rows : kScreenRows; }
 
+// The terminal row that shows the model's row y.
+int GlassRow(int y) { return Marks.FullScreen ? y : y - KnownTerminal.RowsAbove; }
+
+bool OnGlass(int y) { return GlassRow(y) >= 1 && GlassRow(y) <= KnownTerminal.Rows; }
+
 int ShownColumns() { return KnownTerminal.Columns < kScreenColumns ? KnownTerminal.Columns : kScreenColumns; }
 
 // The start of the row below the lowest row that shows our output (and
@@ -129,12 +156,14 @@ int ShownColumns() { return KnownTerminal.Columns < kScreenColumns ? KnownTermin
 void UpdateHandBack()
 {
     int lowest = 0;
-    for (int y = ShownRows(); y > 0 && lowest == 0; --y)
+    for (int y = kScreenRows; y > 0 && lowest == 0; --y) {
+        if (!OnGlass(y)) continue;
         for (int x = 0; x < ShownColumns(); ++x)
             if (KnownTerminal.Known[y - 1][x] && Visible(KnownTerminal.Shown[y - 1][x])) {
                 lowest = y;
                 break;
             }
+    }
     int    next = 1 - Output.HandBackIndex;
     char*  text = Output.HandBack[next];
     size_t length = 0;
@@ -149,12 +178,16 @@ void UpdateHandBack()
         while (count > 0) text[length++] = digits[--count];
     };
     put(kOwnColours);
+    if (!KnownTerminal.Utf8) put("\x1b(B");  // the terminal's own set, should a send have been cut short
     if (lowest > 0 && !KnownTerminal.ShellHasCursor) {
         int row = lowest + 1 > KnownTerminal.FreeRow ? lowest + 1 : KnownTerminal.FreeRow;
+        // Lines end where their last line end led, an empty last line kept.
+        if (!Marks.FullScreen && Marks.FlowRow > row) row = Marks.FlowRow;
+        row = GlassRow(row);
         put("\x1b[");
         put_number(row <= KnownTerminal.Rows ? row : KnownTerminal.Rows);
         put(";1H");
-        if (row > KnownTerminal.Rows) put(kIndex);  // a fresh row at the bottom
+        for (int fresh = KnownTerminal.Rows; fresh < row; ++fresh) put(kIndex);  // fresh rows at the bottom
     }
     Output.HandBackLength[next] = static_cast<sig_atomic_t>(length);
     Output.HandBackIndex = next;
@@ -178,6 +211,7 @@ void AppendTakeOver()
 {
     KnownTerminal.Painted = true;
     KnownTerminal.AnchorPending = false;
+    KnownTerminal.RowsAbove = 0;
     AppendOut(kOwnColours, 4);
     AppendCursorTo(1, KnownTerminal.Rows);
     for (int i = 0; i < KnownTerminal.ContentRows; ++i) AppendOut(kIndex, 2);
@@ -200,6 +234,23 @@ void AppendClearOutside()
     }
     KnownTerminal.ShownX = KnownTerminal.ShownY = 0;
     KnownTerminal.ShownColoursKnown = false;
+}
+
+// Lines in a terminal shorter than the screen go on below its last row: it
+// scrolls up count rows (into the scrollback), so every line is seen and kept.
+void AppendRowsUp(int count)
+{
+    AppendOut(kOwnColours, 4);
+    KnownTerminal.ShownColoursKnown = false;
+    AppendCursorTo(1, KnownTerminal.Rows);
+    for (int i = 0; i < count; ++i) AppendOut(kIndex, 2);
+    KnownTerminal.RowsAbove += count;
+    for (int row = KnownTerminal.Rows - count + 1; row <= KnownTerminal.Rows; ++row) {
+        int y = row + KnownTerminal.RowsAbove;
+        if (y >= 1 && y <= kScreenRows)
+            for (int x = 0; x < kScreenColumns; ++x) KnownTerminal.Known[y - 1][x] = false;
+    }
+    KnownTerminal.ShownX = KnownTerminal.ShownY = 0;
 }
 
 void HandleRedraw()
@@ -240,15 +291,23 @@ void ForgetGlass()
     KnownTerminal.ShownColoursKnown = false;
 }
 
-void SendChanges()
+namespace {
+
+// Sends the changed cells; with place_cursor the cursor then goes where the
+// model's stands, and is hidden while the cells change.
+void SendCells(bool place_cursor)
 {
     if (RedrawRequested) HandleRedraw();
     Output.Length = 0;
     const bool full_screen = Marks.FullScreen;
     if (full_screen && !KnownTerminal.Painted) AppendTakeOver();
-    if (full_screen) AppendOut("\x1b[?25l", 6);  // no cursor flicker while cells change
+    if (full_screen && place_cursor) AppendOut("\x1b[?25l", 6);  // no cursor flicker while cells change
     size_t empty = Output.Length;
-    for (int y = 0; y < ShownRows(); ++y) {
+    for (int y = 0; y < kScreenRows; ++y) {
+        // Rows above the terminal's top went into the scrollback; a full
+        // screen's rows below its bottom are cut off.
+        int row = GlassRow(y + 1);
+        if (row < 1 || (full_screen && row > KnownTerminal.Rows)) continue;
         // Only rows written since the last send can differ from the glass.
         if (!Marks.RowChanged[y] && !KnownTerminal.Stale[y]) continue;
         KnownTerminal.Stale[y] = false;
@@ -261,7 +320,11 @@ void SendChanges()
                 continue;
             AppendAnchor();
             KnownTerminal.ShellHasCursor = false;
-            if (KnownTerminal.ShownX != x + 1 || KnownTerminal.ShownY != y + 1) AppendCursorTo(x + 1, y + 1);
+            if (row > KnownTerminal.Rows) {
+                AppendRowsUp(row - KnownTerminal.Rows);
+                row = KnownTerminal.Rows;
+            }
+            if (KnownTerminal.ShownX != x + 1 || KnownTerminal.ShownY != y + 1) AppendCursorTo(x + 1, row);
             CellColours colours = ShownAs(cell.Colours);
             if (!KnownTerminal.ShownColoursKnown || !SameColours(KnownTerminal.ShownColours, colours)) {
                 AppendColours(colours);
@@ -281,7 +344,7 @@ void SendChanges()
         AppendClearOutside();
         KnownTerminal.PaintAll = false;
     }
-    if (full_screen) {
+    if (full_screen && place_cursor) {
         // The cursor waits where the model's stands, inside what the terminal shows.
         int cx = Console.CursorX < KnownTerminal.Columns ? Console.CursorX : KnownTerminal.Columns;
         int cy = Console.CursorY < KnownTerminal.Rows ? Console.CursorY : KnownTerminal.Rows;
@@ -296,8 +359,28 @@ void SendChanges()
     }
     // Lines in the user's terminal need no cursor of ours: the hand-back
     // places it at the end.
+    AppendEndOfLineDrawing();
     SendOutput();
     UpdateHandBack();
+}
+
+}  // namespace
+
+void SendChanges() { SendCells(true); }
+
+// The character path writes one cell at a time: it costs the glyph, and a
+// cursor move only where the writes jump; a cell written as it was costs nothing.
+void SendWrittenCells() { SendCells(false); }
+
+void HandOverDevice()
+{
+    SendChanges();
+    const char* bytes;
+    size_t      count = HandBackBytes(&bytes);
+    CheckedWrite(bytes, count);
+    KnownTerminal.HandedOver = true;
+    KnownTerminal.ShellHasCursor = true;
+    UpdateHandBack();  // from now on the colours only
 }
 
 void WriteHandBack()
@@ -325,14 +408,16 @@ void SendScrollUp(int top, int bottom)
     AppendAnchor();
     // The whole screen scrolling in the user's terminal scrolls all of it,
     // so its top line goes into the scrollback and none is lost.
-    int glass_bottom = bottom;
+    const int above = Marks.FullScreen ? 0 : KnownTerminal.RowsAbove;
+    int       glass_top = top - above < 1 ? 1 : top - above;
+    int       glass_bottom = bottom - above;
     if (!Marks.FullScreen && top == 1 && bottom == kScreenRows) glass_bottom = KnownTerminal.Rows;
     if (glass_bottom > KnownTerminal.Rows) glass_bottom = KnownTerminal.Rows;
-    if (top < glass_bottom) {
-        bool whole = top == 1 && glass_bottom == KnownTerminal.Rows;
+    if (glass_top < glass_bottom) {
+        bool whole = glass_top == 1 && glass_bottom == KnownTerminal.Rows;
         if (!whole) {
             AppendOut("\x1b[", 2);
-            AppendNumber(top);
+            AppendNumber(glass_top);
             AppendOut(";", 1);
             AppendNumber(glass_bottom);
             AppendOut("r", 1);
@@ -343,8 +428,8 @@ void SendScrollUp(int top, int bottom)
         AppendCursorTo(1, glass_bottom);
         AppendOut(kIndex, 2);
         if (!whole) AppendOut("\x1b[r", 3);  // margins off sends the cursor home
-        int last = glass_bottom < kScreenRows ? glass_bottom : kScreenRows;
-        for (int y = top; y < last; ++y)
+        int last = glass_bottom + above < kScreenRows ? glass_bottom + above : kScreenRows;
+        for (int y = glass_top + above; y < last; ++y)
             for (int x = 0; x < kScreenColumns; ++x) {
                 KnownTerminal.Shown[y - 1][x] = KnownTerminal.Shown[y][x];
                 KnownTerminal.Known[y - 1][x] = KnownTerminal.Known[y][x];
@@ -354,8 +439,8 @@ void SendScrollUp(int top, int bottom)
     SendOutput();
     // The glass's last row of the region now shows what it did not before;
     // a region wholly below the terminal leaves the glass alone.
-    int last = bottom < KnownTerminal.Rows ? bottom : KnownTerminal.Rows;
-    if (top <= KnownTerminal.Rows && last >= 1 && last <= kScreenRows)
+    int last = bottom < KnownTerminal.Rows + above ? bottom : KnownTerminal.Rows + above;
+    if (top <= KnownTerminal.Rows + above && last >= 1 && last <= kScreenRows)
         for (int x = 0; x < kScreenColumns; ++x) KnownTerminal.Known[last - 1][x] = false;
     UpdateHandBack();
 }

@@ -103,17 +103,24 @@ TEST_F(ScreenOutputTest, BothPathsLeaveTheSameScreen)
     }
 }
 
+// A full screen shows what fits; lines in the user's terminal scroll it so
+// that a row below its bottom is seen too.
 TEST_F(ScreenOutputTest, ACellBeyondASmallTerminalIsNotSent)
 {
-    KnownTerminal.Rows = 10;
-    KnownTerminal.Columns = 40;
-    MoveCursor(1, 20);
-    PutText("LOW");
-    MoveCursor(45, 1);
-    PutText("WIDE");
-    FlushScreen();
-    EXPECT_EQ(std::string::npos, Sent.find("LOW"));
-    EXPECT_EQ(std::string::npos, Sent.find("WIDE"));
+    for (bool full_screen : { true, false }) {
+        SCOPED_TRACE(full_screen ? "full screen" : "lines");
+        UseFakeTerminal(true);
+        KnownTerminal.Rows = 10;
+        KnownTerminal.Columns = 40;
+        if (full_screen) ClearWindow();
+        MoveCursor(1, 20);
+        PutText("LOW");
+        MoveCursor(45, 1);
+        PutText("WIDE");
+        FlushScreen();
+        EXPECT_EQ(full_screen, Sent.find("LOW") == std::string::npos);
+        EXPECT_EQ(std::string::npos, Sent.find("WIDE"));
+    }
 }
 
 }  // namespace

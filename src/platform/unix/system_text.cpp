@@ -1,11 +1,14 @@
-// The locale's character encoding, which the command line's words arrive in.
+// The locale's character encoding, which the command line's words arrive in
+// and the user's terminal shows.
 #include "common/system_text.h"
 
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>
 
-bool CommandLineIsUtf8()
+bool CommandLineIsUtf8() { return LocaleIsUtf8(); }
+
+bool LocaleIsUtf8()
 {
     const char* locale = std::setlocale(LC_CTYPE, "");
     bool        utf8 = locale != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;

@@ -32,8 +32,10 @@ extern const TerminalPort kUnixTerminal;
 
 /// What the terminal is and shows, as far as we know.
 struct KnownTerminalState {
-    bool        IsTerminal = false;  // standard output is a terminal: escapes allowed
-    int         Rows = kScreenRows;  // the terminal's size; cells beyond it are cut off
+    bool        IsTerminal = false;   // standard output is a terminal: escapes allowed
+    bool        Utf8 = true;          // the locale takes UTF-8; else only ASCII and the line-drawing set
+    bool        LineDrawing = false;  // the line-drawing set is in force (within one send only)
+    int         Rows = kScreenRows;   // the terminal's size; cells beyond it are cut off
     int         Columns = kScreenColumns;
     Cell        Shown[kScreenRows][kScreenColumns];
     bool        Known[kScreenRows][kScreenColumns] = {};  // Shown matches the glass
@@ -52,6 +54,13 @@ struct KnownTerminalState {
     int  FreeRow = 1;             // the first row below the user's text at the start
     bool Painted = false;         // the full screen has taken the terminal over
     bool ShellHasCursor = false;  // resumed with no full screen: the shell left the cursor on a fresh line
+    // Lines in the user's terminal, when it is shorter than the screen: the
+    // model's rows that went up past its top row, so its row t shows row
+    // t + RowsAbove of the model (a full screen shows rows 1.. as they are).
+    int RowsAbove = 0;
+    // A report shown on the terminal writes to it: our own lines go on at
+    // its cursor as plain text, and the end leaves that cursor alone.
+    bool HandedOver = false;
 };
 extern KnownTerminalState KnownTerminal;
 
@@ -74,7 +83,7 @@ struct ScreenOutputState {
     char   Bytes[1 << 17];
     size_t Length = 0;
     // Two hand-back texts, so a signal handler always finds a whole one.
-    char                  HandBack[2][40];
+    char                  HandBack[2][80];
     volatile sig_atomic_t HandBackLength[2] = { 0, 0 };
     volatile sig_atomic_t HandBackIndex = 0;
 };

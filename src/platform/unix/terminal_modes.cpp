@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include "common/files.h"
 #include "common/run_end.h"
+#include "common/system_text.h"
 #include "console/device.h"
 #include "console/plain_stream.h"
 
@@ -316,6 +317,8 @@ DeviceStart StartDevice()
     Modes.Started = true;
     Modes.Ending = false;
     KnownTerminal.IsTerminal = TakesEscapes();
+    KnownTerminal.Utf8 = LocaleIsUtf8();
+    PlainStream.Utf8 = KnownTerminal.Utf8;
     Modes.KeyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (Modes.KeyFd >= 0 && tcgetattr(Modes.KeyFd, &Modes.SavedModes) != 0) {
         close(Modes.KeyFd);
@@ -346,7 +349,7 @@ void StopDevice()
     if (!Modes.Started) return;
     Modes.Started = false;
     Modes.Ending = true;
-    if (KnownTerminal.IsTerminal) {
+    if (DeviceShowsCells()) {
         SendChanges();  // and LeaveRawMode hands the cursor back below it
     } else {
         SendStream();
@@ -369,7 +372,7 @@ void ResetDevice()
     RedrawRequested = 0;
 }
 
-bool DeviceShowsCells() { return KnownTerminal.IsTerminal; }
+bool DeviceShowsCells() { return KnownTerminal.IsTerminal && !KnownTerminal.HandedOver; }
 
 void DiscardPendingKeys()
 {

@@ -83,3 +83,7 @@ bool UnknownNameCharactersMatchNothing()
     // of the log at all.
     return true;
 }
+
+// The console is written in UTF-16 and a plain stream in UTF-8, whatever
+// the console's code page.
+bool LocaleIsUtf8() { return true; }

@@ -96,6 +96,13 @@ void SendScrollUp(int top, int bottom)
         for (int x = 0; x < kScreenColumns; ++x) KnownBuffer.Known[bottom - 1][x] = false;
 }
 
+// The console's cursor is put with every run of cells already.
+void SendWrittenCells() { SendChanges(); }
+
+// A report on the console is written at the console's cursor, which stands
+// where the model's does.
+void HandOverDevice() { SendChanges(); }
+
 // ---- The plain stream ----
 
 void SendStreamBytes(const char* bytes, size_t count) { CheckConsole(WinConsole.WriteStream(bytes, count)); }
