@@ -52,6 +52,59 @@ AFTER"
 done
 PANE_ROWS=25
 
+# ---- The scrollback survives grows and stops ----
+
+# The live screen is on the alternate screen: a grow that pulls scrollback
+# lines onto the normal screen, and a stop with the shell's lines after it,
+# leave them there; at the end they go up into the scrollback in order and
+# the last screen is written below them.
+tmux_shell
+tmux_type "seq 100; $(printf '%q' "$SESRV")"
+tmux_wait_for "PRESS ANY KEY"
+tmux -L "$TMUX_SOCKET" resize-window -x 132 -y 45
+tmux_wait_for "PRESS ANY KEY"
+tmux -L "$TMUX_SOCKET" resize-window -x 80 -y 20
+tmux -L "$TMUX_SOCKET" resize-window -x 80 -y 25
+tmux_wait_for "PRESS ANY KEY"
+tmux_keys q
+tmux_wait_for '$'
+tmux_type "echo AFTER"
+tmux_wait_for AFTER
+expect_eq "grows: all 100 lines kept" "$(seq 100)" "$(history | grep -x '[0-9][0-9]*' | tail -100)"
+expect_eq "grows: the last screen below them" 1 "$(history | grep -c 'PRESS ANY KEY')"
+
+tmux_shell
+tmux_type "seq 5; $(printf '%q' "$SESRV")"
+tmux_wait_for "PRESS ANY KEY"
+tmux_keys C-z
+tmux_wait_for "Stopped"
+tmux_type "seq 101 110"
+tmux_wait_for "110"
+tmux_type "fg"
+tmux_wait_for "PRESS ANY KEY"
+tmux_keys q
+tmux_wait_for '$'
+tmux_type "echo AFTER"
+tmux_wait_for AFTER
+expect_lines_kept "a stop: the shell's lines kept" "$(seq 101 110)
+\$ fg"
+expect_eq "a stop: its line kept" 1 "$(history | grep -c 'Stopped')"
+expect_eq "a stop: the last screen once" 1 "$(history | grep -c 'PRESS ANY KEY')"
+[ "$(history | grep -n 'PRESS ANY KEY' | cut -d: -f1)" -gt "$(history | grep -n '^\$ fg' | cut -d: -f1)" ] ||
+    fail "a stop: the last screen is not below the shell's lines"
+
+# A terminal without an alternate screen (GNU screen's name outside tmux):
+# the user's lines go up into the scrollback first, as they always did.
+tmux_shell
+tmux_type "seq 40; env -u TMUX TERM=screen $(printf '%q' "$SESRV")"
+tmux_wait_for "PRESS ANY KEY"
+tmux_keys q
+tmux_wait_for '$'
+tmux_type "echo AFTER"
+tmux_wait_for AFTER
+expect_eq "no alternate screen: all 40 lines kept" "$(seq 40)" "$(history | grep -x '[0-9][0-9]*' | tail -40)"
+expect_eq "no alternate screen: one screen" 1 "$(history | grep -c 'PRESS ANY KEY')"
+
 # ---- A report shown on the terminal ----
 
 # The notice's line ends before the report's first byte, the report comes in

@@ -6,6 +6,7 @@
 #include "terminal.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 #include "console/cp437.h"
@@ -150,6 +151,40 @@ bool OnGlass(int y) { return GlassRow(y) >= 1 && GlassRow(y) <= KnownTerminal.Ro
 
 int ShownColumns() { return KnownTerminal.Columns < kScreenColumns ? KnownTerminal.Columns : kScreenColumns; }
 
+// The live screen on the alternate screen: back to the normal one, whose
+// lines above the cursor (the user's, however a resize or a stop moved
+// them) go up into the scrollback, then the last screen is written there.
+size_t PutLastScreen(char* text, size_t room)
+{
+    const bool drawing = KnownTerminal.LineDrawing;
+    Output.Length = 0;
+    AppendOut("\x1b[?1049l", 8);
+    AppendOut(kOwnColours, 4);
+    for (int i = 1; i < KnownTerminal.Rows; ++i) AppendOut(kIndex, 2);
+    bool        colours_known = false;
+    CellColours colours;
+    for (int y = 1; y <= ShownRows(); ++y) {
+        AppendCursorTo(1, y);
+        for (int x = 0; x < ShownColumns(); ++x) {
+            Cell        cell = KnownTerminal.Known[y - 1][x] ? KnownTerminal.Shown[y - 1][x] : Cell {};
+            CellColours shown = ShownAs(cell.Colours);
+            if (!colours_known || !SameColours(colours, shown)) {
+                AppendColours(shown);
+                colours = shown;
+                colours_known = true;
+            }
+            AppendGlyph(cell.Char);
+        }
+    }
+    AppendEndOfLineDrawing();
+    KnownTerminal.LineDrawing = drawing;
+    size_t length = Output.Length;
+    Output.Length = 0;
+    if (length > room) return 0;  // never: a screen is far smaller
+    std::memcpy(text, Output.Bytes, length);
+    return length;
+}
+
 // The start of the row below the lowest row that shows our output (and
 // below the user's own lines); at the terminal's bottom an index makes it. The prompt that follows
 // gets a row of its own, in the terminal's own colours.
@@ -166,7 +201,7 @@ void UpdateHandBack()
     }
     int    next = 1 - Output.HandBackIndex;
     char*  text = Output.HandBack[next];
-    size_t length = 0;
+    size_t length = Output.OnAlternate ? PutLastScreen(text, sizeof Output.HandBack[next] - 64) : 0;
     auto   put = [&](const char* bytes) {
         while (*bytes) text[length++] = *bytes++;
     };
@@ -205,16 +240,23 @@ void AppendAnchor()
     if (KnownTerminal.ContentRows < 0) KnownTerminal.ContentRows = 0;
 }
 
-// The first full screen: the user's lines go up into the scrollback, then
-// every cell is painted.
+// The first full screen: on the alternate screen where the terminal has
+// one, else the user's lines go up into the scrollback; then every cell is
+// painted.
 void AppendTakeOver()
 {
     KnownTerminal.Painted = true;
     KnownTerminal.AnchorPending = false;
     KnownTerminal.RowsAbove = 0;
     AppendOut(kOwnColours, 4);
-    AppendCursorTo(1, KnownTerminal.Rows);
-    for (int i = 0; i < KnownTerminal.ContentRows; ++i) AppendOut(kIndex, 2);
+    if (KnownTerminal.TakesAlternate) {
+        AppendOut("\x1b[?1049h", 8);
+        KnownTerminal.Alternate = true;
+        Output.OnAlternate = 1;
+    } else {
+        AppendCursorTo(1, KnownTerminal.Rows);
+        for (int i = 0; i < KnownTerminal.ContentRows; ++i) AppendOut(kIndex, 2);
+    }
     KnownTerminal.ContentRows = 0;
     ForgetGlass();
 }
@@ -260,6 +302,8 @@ void HandleRedraw()
     Resumed = 0;
     ReenterTerminal();
     if (Marks.FullScreen && KnownTerminal.Painted) {
+        // Back from a stop: on the alternate screen again.
+        if (KnownTerminal.Alternate && !Output.OnAlternate) KnownTerminal.Painted = false;
         ForgetGlass();
         return;
     }
@@ -389,7 +433,33 @@ void WriteHandBack()
     size_t length = static_cast<size_t>(Output.HandBackLength[index]);
     if (length == 0) return;
     Output.HandBackLength[index] = 0;  // once: a second line feed would scroll again
+    Output.OnAlternate = 0;
     ssize_t ignored = write(STDOUT_FILENO, Output.HandBack[index], length);
+    (void)ignored;
+}
+
+bool TakesAlternateScreen()
+{
+    const char* term = getenv("TERM");
+    if (term == nullptr) return false;
+    // GNU screen has one only with "altscreen on", and does not say so; tmux
+    // gives its panes the same name and has one.
+    if (strncmp(term, "screen", 6) == 0) return getenv("TMUX") != nullptr;
+    for (const char* name :
+         { "xterm", "tmux", "rxvt", "alacritty", "kitty", "foot", "wezterm", "vte", "konsole" })
+        if (strncmp(term, name, strlen(name)) == 0) return true;
+    return false;
+}
+
+void LeaveAlternateScreen()
+{
+    if (!Output.OnAlternate) return;
+    Output.OnAlternate = 0;
+    // The last screen is written into the normal screen at the end, not now.
+    Output.HandBackLength[0] = 0;
+    Output.HandBackLength[1] = 0;
+    static const char kLeave[] = "\x1b[?1049l\x1b[0m";
+    ssize_t           ignored = write(STDOUT_FILENO, kLeave, sizeof kLeave - 1);
     (void)ignored;
 }
 

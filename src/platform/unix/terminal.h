@@ -61,6 +61,11 @@ struct KnownTerminalState {
     // A report shown on the terminal writes to it: our own lines go on at
     // its cursor as plain text, and the end leaves that cursor alone.
     bool HandedOver = false;
+    // The full screen goes on the terminal's alternate screen, so the user's
+    // lines on the normal one are never touched; at the end the last screen
+    // is written into the normal one below them.
+    bool TakesAlternate = false;
+    bool Alternate = false;  // the full screen took the alternate screen
 };
 extern KnownTerminalState KnownTerminal;
 
@@ -82,10 +87,12 @@ struct ScreenOutputState {
     // Big enough for a whole screen of changes, so a flush is one write.
     char   Bytes[1 << 17];
     size_t Length = 0;
-    // Two hand-back texts, so a signal handler always finds a whole one.
-    char                  HandBack[2][80];
+    // Two hand-back texts, so a signal handler always finds a whole one;
+    // room for the last screen written into the normal screen.
+    char                  HandBack[2][1 << 16];
     volatile sig_atomic_t HandBackLength[2] = { 0, 0 };
     volatile sig_atomic_t HandBackIndex = 0;
+    volatile sig_atomic_t OnAlternate = 0;  // the live screen is on the terminal's alternate screen
 };
 extern ScreenOutputState Output;
 
@@ -127,6 +134,11 @@ void ResetScreenOutput();
 void WriteHandBack();
 /// Points *bytes at what WriteHandBack would write now; returns their count (tests).
 size_t HandBackBytes(const char** bytes);
+/// Whether the terminal named by TERM is known to have an alternate screen.
+bool TakesAlternateScreen();
+/// Before a stop: back to the normal screen, whose lines the shell goes on
+/// below; nothing of ours is written there. Async-signal-safe.
+void LeaveAlternateScreen();
 
 // ---- Key input (key_input.cpp) ----
 

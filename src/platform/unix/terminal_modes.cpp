@@ -194,6 +194,7 @@ void OpenWakePipe()
 void OnSuspend(int)
 {
     int saved_errno = errno;
+    LeaveAlternateScreen();
     LeaveRawMode();  // the shell's "Stopped" line goes below our output, not over it
     signal(SIGTSTP, SIG_DFL);
     sigset_t set;
@@ -318,6 +319,7 @@ DeviceStart StartDevice()
     Modes.Ending = false;
     KnownTerminal.IsTerminal = TakesEscapes();
     KnownTerminal.Utf8 = LocaleIsUtf8();
+    KnownTerminal.TakesAlternate = TakesAlternateScreen();
     PlainStream.Utf8 = KnownTerminal.Utf8;
     Modes.KeyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (Modes.KeyFd >= 0 && tcgetattr(Modes.KeyFd, &Modes.SavedModes) != 0) {
