@@ -114,6 +114,7 @@ void ResetScreenOutput()
     Output.Length = 0;
     Output.HandBackLength[0] = 0;
     Output.HandBackLength[1] = 0;
+    Output.OnAlternate = 0;
 }
 
 // ---- Sending cells ----

@@ -129,8 +129,10 @@ void SendOutput();
 void ForgetGlass();
 /// Forgets the output buffers' contents.
 void ResetScreenOutput();
-/// Hands the terminal back: the cursor to the start of the row below the
-/// lowest row that shows our output, the colours reset. Async-signal-safe.
+/// Hands the terminal back: from the alternate screen, the last screen
+/// written into the normal one below the user's lines; the cursor to the
+/// start of the row below the lowest row that shows our output, the colours
+/// reset. Async-signal-safe.
 void WriteHandBack();
 /// Points *bytes at what WriteHandBack would write now; returns their count (tests).
 size_t HandBackBytes(const char** bytes);
