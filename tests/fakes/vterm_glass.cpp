@@ -185,6 +185,7 @@ void UseVirtualTerminal(int rows, int columns, bool utf8)
     vterm_output_set_callback(Vt, Answer, nullptr);
     VtScreen = vterm_obtain_screen(Vt);
     vterm_screen_set_callbacks(VtScreen, &kCallbacks, nullptr);
+    vterm_screen_enable_altscreen(VtScreen, 1);
     vterm_screen_reset(VtScreen, 1);
     Damaged.assign(static_cast<size_t>(rows), true);
     LookedBefore = false;

@@ -171,6 +171,34 @@ TEST_F(GlassTest, AnEightBitTerminalGetsOnlyAsciiAndTheLineDrawingSet)
     }
 }
 
+// A terminal with an alternate screen: the live screen is drawn there and
+// the user's lines stay on the normal one; the hand-back writes the last
+// screen into the normal one below them, the user's lines going up into the
+// scrollback in order, on a UTF-8 terminal and an 8-bit one alike.
+TEST_F(GlassTest, TheAlternateScreenLeavesTheUsersLinesAndTheLastScreenBelowThem)
+{
+    for (bool utf8 : { true, false }) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "8-bit");
+        Start({ 25, 80 }, 7, true, utf8);
+        KnownTerminal.TakesAlternate = true;
+        RunSteps(FullScreenSteps());
+        EXPECT_TRUE(VirtualScrollback.empty());  // nothing of the user's touched yet
+        std::vector<std::string> shown;
+        for (int y = 1; y <= 25; ++y) shown.push_back(VirtualRow(y));
+        const char* bytes;
+        size_t      count = HandBackBytes(&bytes);
+        FeedVirtualTerminal(std::string(bytes, count));
+        std::vector<std::string> all = VirtualScrollback;
+        for (int y = 1; y <= 25; ++y) all.push_back(VirtualRow(y));
+        // The user's lines, then the last screen row for row, then only blank rows.
+        ASSERT_LE(7u + 25u, all.size());
+        for (int i = 1; i <= 7; ++i) EXPECT_EQ("user line " + std::to_string(i), all[i - 1]);
+        EXPECT_EQ(shown, std::vector<std::string>(all.begin() + 7, all.begin() + 7 + 25));
+        for (size_t i = 7 + 25; i < all.size(); ++i) EXPECT_EQ("", all[i]);
+        StopVirtualTerminal();
+    }
+}
+
 TEST_F(GlassTest, AFullScreenSurvivesResizes)
 {
     for (bool direct : { true, false }) {
