@@ -23,7 +23,8 @@ fi
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libvterm-dev tmux python3 faketime coreutils groff-base dpkg-dev file lintian clang libclang-rt-14-dev valgrind mawk time libbenchmark-dev clang-format
           g++-mingw-w64-x86-64-posix googletest wine64 e2fsprogs
           g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu
-          libc6-dev-arm64-cross libc6-dev-armhf-cross libc6-dev-s390x-cross qemu-user libc-bin util-linux)
+          libc6-dev-arm64-cross libc6-dev-armhf-cross libc6-dev-s390x-cross qemu-user libc-bin util-linux
+          xvfb xterm x11-apps screen)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
