@@ -12,7 +12,9 @@
 #include "console/console.h"
 #include "fakes/fake_files.h"
 #include "fakes/fake_terminal.h"
+#include "fakes/record_loop_by_lines.h"
 #include "report/report.h"
+#include "report/report_lines.h"
 #include "run/run.h"
 #include "settings/search_settings.h"
 
@@ -145,8 +147,8 @@ void BM_ReadNextSelectedRecord(benchmark::State& state)
     WalkLogEachIteration(state, [&] {
         SelectRecords(from, to, user);
         while (ReadNextSelectedRecord()) {
-            benchmark::DoNotOptimize(Found.First.Bytes);
-            benchmark::DoNotOptimize(Found.Second.Bytes);
+            benchmark::DoNotOptimize(StoppedRecord.First.Bytes);
+            benchmark::DoNotOptimize(StoppedRecord.Second.Bytes);
         }
     });
 }

@@ -1,4 +1,4 @@
-// Activity log blocks: StartLogBlocks, NextLogBlock, BlockMapperCount, UseBlockMapper.
+// Activity log blocks: StartLogBlocks, NextLogBlock, BlockMappers, UseBlockMapper.
 // Each block is read whole and mapped at once.
 //
 // ---- Line-end maps ---- ---- Reading a block ----
@@ -14,7 +14,7 @@
 #endif
 
 #include "common/files.h"
-#include "common/processor_ways.h"
+#include "common/instruction_variants.h"
 
 namespace {
 
@@ -161,19 +161,29 @@ SESRV_AVX512 __attribute__((flatten)) void MapWordsAvx512(LogBlock& block) { Map
 
 __attribute__((flatten)) void MapWordsBase(LogBlock& block) { MapWords<MasksOf>(block); }
 
-ProcessorWays<void (*)(LogBlock&), 3> Mappers;
+// ---- Reading a block ----
+
+struct BlockReader {
+    int             Handle = -1;
+    char            Before[2] = {};  // the last two bytes of the log read so far
+    LogBlock        Block;
+    BlockMapperWays Mappers;
+};
+
+BlockReader Reader;
 
 // Found once, at the first block or test that asks.
 void FindMappers()
 {
-    if (Mappers.Chosen != nullptr) return;
-    AddWay(Mappers, MapWordsBase);
+    BlockMapperWays& mappers = Reader.Mappers;
+    if (mappers.Count != 0) return;
+    AddWidestVariant(mappers, MapWordsBase, "SSE2");
 #if SESRV_AVX2_MAPS
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt")) {
-        AddWay(Mappers, MapWordsAvx2);
+        AddWidestVariant(mappers, MapWordsAvx2, "AVX2");
         if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
-            AddWay(Mappers, MapWordsAvx512);
+            AddWidestVariant(mappers, MapWordsAvx512, "AVX-512BW");
     }
 #endif
 }
@@ -181,44 +191,33 @@ void FindMappers()
 // Maps the block up to End, which a Ctrl-Z cuts short; nothing past End is marked.
 void MapBlock(LogBlock& block)
 {
-    Mappers.Chosen(block);
+    TakeChosenVariant(Reader.Mappers)(block);
     size_t last = block.End / 64;
     if (size_t tail = block.End % 64; tail != 0) block.CrMap[last++] &= (uint64_t { 1 } << tail) - 1;
     block.CrMap[last] = block.CrMap[last + 1] = 0;
 }
-
-// ---- Reading a block ----
-
-LogBlock Block;
-
-struct BlockReader {
-    int  Handle = -1;
-    char Before[2] = {};  // the last two bytes of the log read so far
-};
-
-BlockReader Reader;
 
 }  // namespace
 
 void StartLogBlocks(int handle)
 {
     FindMappers();
-    Reader = BlockReader {};
-    Reader.Handle = handle;  // nothing comes before the log: Before stays zero
+    Reader.Handle = handle;
+    // Nothing comes before the log.
+    Reader.Before[0] = Reader.Before[1] = 0;
 }
 
 // A failed read makes the Last block, empty, with its error; a Ctrl-Z makes
 // the Last block, cut short in front of it.
 const LogBlock& NextLogBlock()
 {
-    LogBlock& block = Block;
+    LogBlock& block = Reader.Block;
     char*     bytes = block.Storage + kLogBlockFront;
     bytes[-2] = Reader.Before[0];
     bytes[-1] = Reader.Before[1];
     size_t got = 0;
     block.Error = Files.Read(Reader.Handle, bytes, kLogBlockSize, &got);
     if (block.Error != 0) got = 0;
-    if (got > kLogBlockSize) got = kLogBlockSize;  // a misbehaving port must not overrun us
     block.End = got;
     block.Last = got == 0;
     // A block of one byte or none passes on what it had in front of it.
@@ -237,14 +236,14 @@ const LogBlock& NextLogBlock()
     return block;
 }
 
-int BlockMapperCount()
+const BlockMapperWays& BlockMappers()
 {
     FindMappers();
-    return Mappers.Count;
+    return Reader.Mappers;
 }
 
 void UseBlockMapper(int which)
 {
     FindMappers();
-    ChooseWay(Mappers, which);
+    ChooseVariant(Reader.Mappers, which);
 }

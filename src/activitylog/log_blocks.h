@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "common/instruction_variants.h"
 
 constexpr size_t kLogBlockSize = 64 * 1024;
 /// Bytes of slack behind a block: a kept line (80 bytes) can be copied, and
@@ -30,7 +31,7 @@ struct LogBlock {
     uint32_t StartList[kLogBlockSize / 2 + 1 + kListedPerWord];
     size_t   End = 0;       // bytes of the log in the block, cut short at a Ctrl-Z
     bool     Last = false;  // no block follows: the end of the file, a Ctrl-Z or a failed read
-    int      Error = 0;     // the failed read's Unix error, for the walk to report
+    int      Error = 0;     // the failed read's error number (the platform's), for the walk to report
 };
 
 /// The bytes of a block (Storage past the front).
@@ -41,9 +42,11 @@ void StartLogBlocks(int handle);
 /// Reads the log's next block, in place of the block read before. After a
 /// block that is Last, no other may be asked for.
 const LogBlock& NextLogBlock();
-/// How many ways of mapping blocks this processor has: 0 is with the
-/// instructions every x86-64 processor has, the last with the widest it has.
-int BlockMapperCount();
-/// Maps blocks the way which (below BlockMapperCount; any other: the widest).
-/// The widest is taken unless a test chooses.
+/// The ways of mapping a block, as far as this processor has them.
+using BlockMapperWays = InstructionVariants<void (*)(LogBlock&), 3>;
+/// The ways of mapping blocks this processor has: 0 is with the instructions
+/// every x86-64 processor has, the last with the widest it has.
+const BlockMapperWays& BlockMappers();
+/// Maps blocks the way which (below BlockMappers().Count; any other: the
+/// widest). The widest is taken unless a test chooses.
 void UseBlockMapper(int which);

@@ -1,9 +1,9 @@
 // Activity log reading: OpenActivityLog, AtEndOfLog, ReadLogLine, ReadSecondLine,
 // SelectRecords, ReadSelectedRecords, ReadNextSelectedRecord, StopAtRecord,
-// LogMapperCount, UseLogMapper, CloseActivityLog, ResetActivityLog, LogFileHandle.
+// CloseActivityLog, ResetActivityLog, LogFileHandle.
 //
 // ---- Scanning ---- ---- Line-end maps ---- ---- Blocks ---- ---- Lines ----
-// ---- The walk ---- ---- Closing ----
+// ---- The walk ---- ---- Opening, closing and forgetting ----
 #include "activitylog/record_lines.h"
 
 #include <bit>
@@ -17,14 +17,21 @@
 #include "common/run_end.h"
 
 RecordSelection Selection;
-FoundRecord     Found;
+SelectedLines   StoppedRecord;
 
 namespace {
 
 constexpr char   kCarriageReturn = 13;
 constexpr char   kLineFeed = 10;
-constexpr size_t kLineKept = sizeof(LogLine {}.Chars);
-static_assert(kLogBlockSlack >= kLineKept, "a kept line is copied whole from any position in a block");
+constexpr size_t kLogLineBytes = sizeof(LogLine {}.Chars);
+constexpr size_t kKeptLineBytes = sizeof(KeptLine {}.Chars);
+static_assert(kLogBlockSlack >= kLogLineBytes, "a line is copied whole from any position in a block");
+
+// Before the first block, the walk's block stands for one with no bytes and
+// nothing before it.
+constexpr char     kNoBytes[2] = {};
+constexpr uint64_t kNoCrs[2] = {};
+constexpr uint32_t kNoStarts[1] = { kPastAnyStart };
 
 // The log is read a block at a time; Pos..End is what is left unread of the
 // last block. A Ctrl-Z cuts End short and stops all further reading, so the
@@ -37,24 +44,17 @@ struct LogReader {
     size_t End = 0;
     size_t NextStart = 0;  // into StartList: no entry before it lies past Pos
     char   Carried = 0;    // the kind code the records passed since the last selected one carry over
+    // The block the walk is in: its bytes, CR map and record starts.
+    const char*     Bytes = kNoBytes + 2;
+    const uint64_t* CrMap = kNoCrs;
+    const uint32_t* StartList = kNoStarts;
+    // A record whose lines crossed a block's end, read the careful way: its
+    // lines lie here, valid until the walk goes on.
+    KeptLine CrossedFirst;
+    KeptLine CrossedSecond;
 };
 
 LogReader Log;
-// The block the walk is in: its bytes, CR map and record starts. Before the
-// first block, these stand for a block with no bytes and nothing before it.
-constexpr char     kNoBytes[2] = {};
-constexpr uint64_t kNoCrs[2] = {};
-constexpr uint32_t kNoStarts[1] = { kPastAnyStart };
-const char*        LogBuffer = kNoBytes + 2;
-const uint64_t*    CrMap = kNoCrs;
-const uint32_t*    StartList = kNoStarts;
-
-void ForgetBlock()
-{
-    LogBuffer = kNoBytes + 2;
-    CrMap = kNoCrs;
-    StartList = kNoStarts;
-}
 
 // ---- Scanning ----
 
@@ -83,8 +83,6 @@ inline size_t FindCarriageReturn(const char* start, size_t count)
     return cr ? static_cast<size_t>(static_cast<const char*>(cr) - start) : count;
 }
 
-bool StartsRecord(char c) { return c == 'Y' || c == 'N'; }
-
 // ---- Line-end maps ----
 
 // The 64 bits of map from bit at on; at must not lie past End.
@@ -99,8 +97,8 @@ uint64_t MarksFrom(const uint64_t* map, size_t at)
 // The first listed start at from or after it, or kPastAnyStart.
 size_t NextListedStart(size_t from)
 {
-    while (StartList[Log.NextStart] < from) ++Log.NextStart;
-    return StartList[Log.NextStart];
+    while (Log.StartList[Log.NextStart] < from) ++Log.NextStart;
+    return Log.StartList[Log.NextStart];
 }
 
 // ---- Blocks ----
@@ -110,9 +108,9 @@ void FillLogBuffer()
 {
     const LogBlock& block = NextLogBlock();
     CheckFile(block.Error, kPlaceReadLog);
-    LogBuffer = BlockBytes(block);
-    CrMap = block.CrMap;
-    StartList = block.StartList;
+    Log.Bytes = BlockBytes(block);
+    Log.CrMap = block.CrMap;
+    Log.StartList = block.StartList;
     Log.Pos = 0;
     Log.End = block.End;
     Log.NextStart = 0;
@@ -135,8 +133,8 @@ bool LogByteAvailable()
 // fixed-size block.
 void KeepLineBytes(LogLine& line, const char* start, size_t count)
 {
-    std::memcpy(line.Chars, start, kLineKept);
-    line.Length = static_cast<uint8_t>(count < kLineKept ? count : kLineKept);
+    std::memcpy(line.Chars, start, kLogLineBytes);
+    line.Length = static_cast<uint8_t>(count < kLogLineBytes ? count : kLogLineBytes);
 }
 
 // Takes the line's bytes up to the next CR, Ctrl-Z or end of the log, at most
@@ -144,12 +142,12 @@ void KeepLineBytes(LogLine& line, const char* start, size_t count)
 LogLine ReadLineStart()
 {
     LogLine line;
-    while (line.Length < kLineKept && LogByteAvailable()) {
-        size_t room = kLineKept - line.Length;
+    while (line.Length < kLogLineBytes && LogByteAvailable()) {
+        size_t room = kLogLineBytes - line.Length;
         size_t avail = Log.End - Log.Pos;
         size_t scan = avail < room ? avail : room;
-        size_t take = FindCarriageReturn(LogBuffer + Log.Pos, scan);
-        Append(line, LogBuffer + Log.Pos, take);
+        size_t take = FindCarriageReturn(Log.Bytes + Log.Pos, scan);
+        Append(line, Log.Bytes + Log.Pos, take);
         Log.Pos += take;
         if (take < scan) break;  // at the CR
     }
@@ -162,28 +160,16 @@ void SkipPastLineEnd()
 {
     while (LogByteAvailable()) {
         size_t avail = Log.End - Log.Pos;
-        size_t at = FindCarriageReturn(LogBuffer + Log.Pos, avail);
+        size_t at = FindCarriageReturn(Log.Bytes + Log.Pos, avail);
         Log.Pos += at;
         if (at == avail) continue;
         ++Log.Pos;
-        if (LogByteAvailable() && LogBuffer[Log.Pos] == kLineFeed) ++Log.Pos;
+        if (LogByteAvailable() && Log.Bytes[Log.Pos] == kLineFeed) ++Log.Pos;
         return;
     }
 }
 
 }  // namespace
-
-void OpenActivityLog()
-{
-    int handle = -1;
-    int err = Files.OpenRead("ACTIVITY.LOG", &handle);
-    CheckFile(err, kPlaceOpenLog);
-    Log = LogReader {};
-    Log.IsOpen = true;
-    Log.Handle = handle;
-    ForgetBlock();
-    StartLogBlocks(handle);
-}
 
 bool AtEndOfLog() { return Log.Pos == Log.End && !LogByteAvailable(); }
 
@@ -193,11 +179,11 @@ LogLine ReadLogLine()
 {
     LogLine line;  // the one object returned, so it is built in place
     size_t  avail = Log.End - Log.Pos;
-    size_t  length = FindCarriageReturn(LogBuffer + Log.Pos, avail);
+    size_t  length = FindCarriageReturn(Log.Bytes + Log.Pos, avail);
     if (length + 1 < avail) {
-        KeepLineBytes(line, LogBuffer + Log.Pos, length);
+        KeepLineBytes(line, Log.Bytes + Log.Pos, length);
         Log.Pos += length + 1;
-        if (LogBuffer[Log.Pos] == kLineFeed) ++Log.Pos;
+        if (Log.Bytes[Log.Pos] == kLineFeed) ++Log.Pos;
         return line;
     }
     line = ReadLineStart();
@@ -209,13 +195,13 @@ LogLine ReadSecondLine()
 {
     LogLine line;
     size_t  avail = Log.End - Log.Pos;
-    size_t  scan = avail < kLineKept ? avail : kLineKept;
-    size_t  length = FindCarriageReturn(LogBuffer + Log.Pos, scan);
-    if (length == scan && scan < kLineKept) {
+    size_t  scan = avail < kLogLineBytes ? avail : kLogLineBytes;
+    size_t  length = FindCarriageReturn(Log.Bytes + Log.Pos, scan);
+    if (length == scan && scan < kLogLineBytes) {
         line = ReadLineStart();  // the line may go on in the next block
         return line;
     }
-    KeepLineBytes(line, LogBuffer + Log.Pos, length);
+    KeepLineBytes(line, Log.Bytes + Log.Pos, length);
     Log.Pos += length;
     return line;
 }
@@ -228,8 +214,8 @@ namespace {
 // line, so that the usual way needs few registers.
 [[gnu::noinline]] bool ReadNextRecordAcrossBlocks(KeptLine& first, KeptLine& second)
 {
-    if (!LogByteAvailable()) return false;
-    if (!StartsRecord(LogBuffer[Log.Pos])) {
+    if (AtEndOfLog()) return false;
+    if (!StartsRecord(Log.Bytes[Log.Pos])) {
         size_t from = Log.Pos + 1;
         for (;;) {
             size_t at = NextListedStart(from);
@@ -238,7 +224,7 @@ namespace {
                 break;
             }
             Log.Pos = Log.End;
-            if (!LogByteAvailable()) return false;
+            if (AtEndOfLog()) return false;
             from = 0;  // the list knows from the bytes before the block whether 0 starts a line
         }
     }
@@ -257,8 +243,8 @@ inline bool Selected(const RecordSelection& selection, const char* first, size_t
     uint64_t key = LineDateOrder(first, length);
     if (key < selection.FromOrder || key >= selection.ToOrder) return false;
     if (any_name || LineNameSelected(first, length, selection.UserName)) return true;
-    char code = first[17];
-    carried = ((length >= 18) & KnownKindCode(code)) ? code : carried;
+    char code = first[kKindColumns.Offset()];
+    carried = ((length >= kKindColumns.End()) & KnownKindCode(code)) ? code : carried;
     return false;
 }
 
@@ -276,11 +262,11 @@ template <bool any_name>
 inline size_t WalkBlock(const RecordSelection& selection, size_t start, char& carried, SelectedLines* found,
                         size_t count, size_t capacity)
 {
-    constexpr size_t kKept = sizeof(KeptLine {}.Chars);
+    constexpr size_t kKept = kKeptLineBytes;
     static_assert(kLogBlockSlack >= kKept, "a kept line can be read whole from any position in a block");
-    const char* const     buffer = LogBuffer;
-    const uint64_t* const cr_map = CrMap;
-    const uint32_t* const list = StartList;
+    const char* const     buffer = Log.Bytes;
+    const uint64_t* const cr_map = Log.CrMap;
+    const uint32_t* const list = Log.StartList;
     const size_t          end = Log.End;
     size_t                listed = Log.NextStart;
     size_t                pos = Log.Pos;
@@ -334,13 +320,13 @@ void SelectRecords(const BoundedText<12>& from_key, const BoundedText<12>& to_ke
 size_t ReadSelectedRecords(SelectedLines* found, size_t capacity)
 {
     const RecordSelection kept_selection = Selection;  // a copy no store of the walk can alias
-    KeptLine&             first = Found.FirstCopy;
-    KeptLine&             second = Found.SecondCopy;
+    KeptLine&             first = Log.CrossedFirst;
+    KeptLine&             second = Log.CrossedSecond;
     char                  carried = Log.Carried;
     size_t                count = 0;
     for (;;) {
         size_t start = Log.Pos;  // always a line start
-        if (start >= Log.End || !StartsRecord(LogBuffer[start])) start = NextListedStart(start + 1);
+        if (start >= Log.End || !StartsRecord(Log.Bytes[start])) start = NextListedStart(start + 1);
         // Every name, the most common search of all, needs no name test.
         count = kept_selection.UserName.AnyName
                     ? WalkBlock<true>(kept_selection, start, carried, found, count, capacity)
@@ -364,33 +350,27 @@ bool ReadNextSelectedRecord()
 {
     SelectedLines one;
     if (ReadSelectedRecords(&one, 1) == 0) {
-        Found.CarriedKind = 0;
+        StoppedRecord.CarriedKind = 0;
         return false;
     }
     StopAtRecord(one);
     return true;
 }
 
-void StopAtRecord(const SelectedLines& record)
+void StopAtRecord(const SelectedLines& record) { StoppedRecord = record; }
+
+// ---- Opening, closing and forgetting ----
+
+void OpenActivityLog()
 {
-    Found.First = record.First;
-    Found.Second = record.Second;
-    Found.CarriedKind = record.CarriedKind;
+    int handle = -1;
+    int err = Files.OpenRead("ACTIVITY.LOG", &handle);
+    CheckFile(err, kPlaceOpenLog);
+    Log = LogReader {};
+    Log.IsOpen = true;
+    Log.Handle = handle;
+    StartLogBlocks(handle);
 }
-
-// ---- Closing ----
-
-void SetFoundLines(const KeptLine& first, const KeptLine& second)
-{
-    if (&first != &Found.FirstCopy) Found.FirstCopy = first;
-    if (&second != &Found.SecondCopy) Found.SecondCopy = second;
-    Found.First = KeptLineAt { Found.FirstCopy.Chars, Found.FirstCopy.Length };
-    Found.Second = KeptLineAt { Found.SecondCopy.Chars, Found.SecondCopy.Length };
-}
-
-int LogMapperCount() { return BlockMapperCount(); }
-
-void UseLogMapper(int which) { UseBlockMapper(which); }
 
 void CloseActivityLog()
 {
@@ -398,15 +378,13 @@ void CloseActivityLog()
     // Nothing is ever written to the log, so a close has nothing to report.
     (void)Files.Close(Log.Handle);
     Log = LogReader {};
-    ForgetBlock();
 }
 
 void ResetActivityLog()
 {
     Log = LogReader {};
-    ForgetBlock();
     Selection = RecordSelection {};
-    Found = FoundRecord {};
+    StoppedRecord = SelectedLines {};
     Record = LogRecord {};
     Texts = RecordTexts {};
 }

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "activitylog/log_blocks.h"
 #include "common/files.h"
 #include "fakes/fake_files.h"
+#include "fakes/record_loop_by_lines.h"
 
 namespace {
 
@@ -157,8 +159,8 @@ TEST_F(LogReaderTest, NothingAfterCtrlZIsRead)
     EXPECT_EQ(4u, FakeFiles.BytesRead);
     // The Ctrl-Z is found wherever it lies in the 64 bytes a map takes at
     // once, by every way of mapping, and a line without it reads on.
-    for (int mapper = 0; mapper < LogMapperCount(); ++mapper) {
-        UseLogMapper(mapper);
+    for (int mapper = 0; mapper < BlockMappers().Count; ++mapper) {
+        UseBlockMapper(mapper);
         for (size_t at : { 0, 1, 62, 63, 64, 65, 127, 200 }) {
             SCOPED_TRACE(testing::Message() << "Ctrl-Z at " << at << ", mapper " << mapper);
             const std::string kept(at < 80 ? at : 80, 'A');  // a line keeps 80 bytes
@@ -170,7 +172,7 @@ TEST_F(LogReaderTest, NothingAfterCtrlZIsRead)
             EXPECT_EQ((Lines { kept, "C" }), ReadAll());
         }
     }
-    UseLogMapper(-1);
+    UseBlockMapper(-1);
 }
 
 // ---- Second lines ----
@@ -217,20 +219,6 @@ TEST_F(LogReaderTest, SecondLineLeavesItsLineEndUnread)
 // A record's two lines as the record loop keeps them.
 using RecordLines = std::vector<std::pair<std::string, std::string>>;
 
-// The next record found line by line: ReadLogLine, and for a record start
-// its second line with ReadSecondLine, each kept line cut to 50 bytes.
-bool NextRecordLineByLine(KeptLine& first, KeptLine& second)
-{
-    while (!AtEndOfLog()) {
-        LogLine line = ReadLogLine();
-        if (!IsRecordStart(line)) continue;
-        Store(first, line);
-        Store(second, ReadSecondLine());
-        return true;
-    }
-    return false;
-}
-
 RecordLines RecordsLineByLine()
 {
     RecordLines records;
@@ -248,7 +236,8 @@ RecordLines RecordsAtOnce()
     BoundedText<23> anyone;
     Store(anyone, "*");
     Selection.UserName = MakeNamePattern(anyone);
-    while (ReadNextSelectedRecord()) records.emplace_back(FoundText(Found.First), FoundText(Found.Second));
+    while (ReadNextSelectedRecord())
+        records.emplace_back(FoundText(StoppedRecord.First), FoundText(StoppedRecord.Second));
     return records;
 }
 
@@ -305,8 +294,8 @@ TEST_F(LogReaderTest, RecordsReadAtOnceAreTheRecordsReadLineByLine)
         "\r\nY 1\r\n\r\nN 2\r\r\nY 3",
     };
     for (unsigned start : { 1u, 2u, 3u }) contents.push_back(MixedLog(3 << 16, start));
-    for (int mapper = 0; mapper < LogMapperCount(); ++mapper) {
-        UseLogMapper(mapper);
+    for (int mapper = 0; mapper < BlockMappers().Count; ++mapper) {
+        UseBlockMapper(mapper);
         for (const std::string& content : contents) {
             for (const auto& chunks : kChunkings) {
                 SCOPED_TRACE(testing::Message()
@@ -320,7 +309,7 @@ TEST_F(LogReaderTest, RecordsReadAtOnceAreTheRecordsReadLineByLine)
             }
         }
     }
-    UseLogMapper(-1);
+    UseBlockMapper(-1);
 }
 
 // The record loop read plainly: every record start's two lines, the date key
@@ -370,7 +359,7 @@ RecordLines SelectedAtOnce(const Selection& s, size_t at_once = 0)
     RecordLines selected;
     auto        keep = [&selected] {
         DecodeSelectedRecord(TextVocabulary::Screen);
-        selected.emplace_back(FoundText(Found.First) + "|" + FoundText(Found.Second),
+        selected.emplace_back(FoundText(StoppedRecord.First) + "|" + FoundText(StoppedRecord.Second),
                                      AsString(Texts.KindText));
     };
     if (at_once == 0) {

@@ -1,9 +1,7 @@
-// Activity log records: Record, Texts, IsRecordStart, RecordDateKey,
-// TwelveHourTime, DecodeRecord, DecodeSelectedRecord (NameSelected is inline
-// in record_lines.h).
+// Activity log records: Record, Texts, TwelveHourTime, DecodeRecord,
+// DecodeSelectedRecord.
 //
-// ---- Words of the two vocabularies ---- ---- Numbers ---- ---- Record lines ----
-// ---- Decoding ----
+// ---- Words of the two vocabularies ---- ---- Numbers ---- ---- Decoding ----
 #include "activitylog/record_lines.h"
 
 #include <bit>
@@ -63,15 +61,16 @@ void StoreWord(BoundedText<N>& text, const Word& word)
     text.Length = word.Length < kCopied ? word.Length : static_cast<uint8_t>(kCopied);
 }
 
-// Columns kColumn on of line, at most kWidth of them, as a field: one fixed
-// copy, whatever lies past the line's end falling past the field's length.
-// This is StoreSlice(field, line, kColumn, kWidth) for a field of kWidth or more.
-template <size_t kColumn, size_t kWidth, size_t N, size_t M>
+// The columns of line, as a field: one fixed copy, whatever lies past the
+// line's end falling past the field's length. This is StoreSlice(field,
+// line, kColumns.First, kColumns.Width) for a field of that width or more.
+template <LineColumns kColumns, size_t N, size_t M>
 void CutColumns(BoundedText<N>& field, const BoundedText<M>& line)
 {
-    static_assert(kColumn >= 1 && kWidth <= N && kColumn - 1 + kWidth <= M);
-    std::memcpy(field.Chars, line.Chars + (kColumn - 1), kWidth);
-    size_t have = line.Length > kColumn - 1 ? line.Length - (kColumn - 1) : 0;
+    constexpr size_t kAt = kColumns.Offset(), kWidth = kColumns.Width;
+    static_assert(kColumns.First >= 1 && kWidth <= N && kColumns.End() <= M);
+    std::memcpy(field.Chars, line.Chars + kAt, kWidth);
+    size_t have = line.Length > kAt ? line.Length - kAt : 0;
     field.Length = static_cast<uint8_t>(have < kWidth ? have : kWidth);
 }
 
@@ -160,32 +159,6 @@ void StoreDecimal(BoundedText<N>& text, int value)
 
 }  // namespace
 
-// ---- Record lines ----
-
-bool IsRecordStart(const LogLine& line)
-{
-    return line.Length != 0 && (line.Chars[0] == 'Y' || line.Chars[0] == 'N');
-}
-
-// This runs for every record of the log. The key (a length byte and six
-// characters) comes back in a register, so it is put together in one: built
-// byte by byte in memory, it would stall on its way there.
-BoundedText<6> RecordDateKey(const KeptLine& first)
-{
-    BoundedText<6> key;
-    static_assert(sizeof(key) == 7 && offsetof(BoundedText<6>, Chars) == 1);
-    static_assert(sizeof(first.Chars) >= 2 + 8);
-    size_t length = first.Length > 2 ? first.Length - 2u : 0;
-    if (length > sizeof(key.Chars)) length = sizeof(key.Chars);
-    uint64_t columns;  // columns 3-10: what lies past the line's end is not part of the key
-    std::memcpy(&columns, first.Chars + 2, sizeof(columns));
-    uint64_t whole = std::endian::native == std::endian::little
-                         ? (columns << 8) | length
-                         : (columns >> 8) | (uint64_t { length } << 56);
-    std::memcpy(static_cast<void*>(&key), &whole, sizeof(key));
-    return key;
-}
-
 // ---- Decoding ----
 
 namespace {
@@ -270,23 +243,23 @@ void DecodeRecord(const KeptLine& first, const KeptLine& second, TextVocabulary 
 {
     LogRecord&   r = Record;
     RecordTexts& t = Texts;
-    CutColumns<1, 1>(r.AnsiFlag, first);
-    CutColumns<3, 6>(r.LoginDate, first);
-    CutColumns<10, 4>(r.LoginTime, first);
-    CutColumns<15, 2>(r.Speed, first);
-    CutColumns<18, 1>(r.Kind, first);
-    CutColumns<20, 23>(r.Name, first);
+    CutColumns<kAnsiFlagColumns>(r.AnsiFlag, first);
+    CutColumns<kLoginDateColumns>(r.LoginDate, first);
+    CutColumns<kLoginTimeColumns>(r.LoginTime, first);
+    CutColumns<kSpeedColumns>(r.Speed, first);
+    CutColumns<kKindColumns>(r.Kind, first);
+    CutColumns<kNameColumns>(r.Name, first);
     if (r.Kind.Length == 1) DecodeKindCode(r.Kind.Chars[0], vocabulary);
-    CutColumns<3, 6>(r.LogoffDate, second);
-    CutColumns<10, 4>(r.LogoffTime, second);
+    CutColumns<kLogoffDateColumns>(r.LogoffDate, second);
+    CutColumns<kLogoffTimeColumns>(r.LogoffTime, second);
 
     // A record line always starts with "Y" or "N"; other flags leave the text as it was.
-    if (r.AnsiFlag.Length == 1 && r.AnsiFlag.Chars[0] == 'Y') StoreChars(t.AnsiText, "YES");
-    if (r.AnsiFlag.Length == 1 && r.AnsiFlag.Chars[0] == 'N') StoreChars(t.AnsiText, "NO ");
+    if (r.AnsiFlag.Length == 1 && r.AnsiFlag.Chars[0] == kAnsiYes) StoreChars(t.AnsiText, "YES");
+    if (r.AnsiFlag.Length == 1 && r.AnsiFlag.Chars[0] == kAnsiNo) StoreChars(t.AnsiText, "NO ");
 
     StoreDateText(t.LoginDateText, r.LoginDate);
     BoundedText<12> login_time;
-    CutColumns<1, 4>(login_time, r.LoginTime);
+    CutColumns<LineColumns { 1, kLoginTimeColumns.Width }>(login_time, r.LoginTime);
     TwelveHourTime(login_time, t.LoginTimeText, t.LoginAmPm);
 
     // The speed and "00"; exactly " L" is the local-entry word instead.
@@ -305,11 +278,12 @@ void DecodeRecord(const KeptLine& first, const KeptLine& second, TextVocabulary 
 
 void DecodeSelectedRecord(TextVocabulary vocabulary)
 {
-    if (Found.CarriedKind != 0) DecodeKindCode(Found.CarriedKind, vocabulary);
+    const SelectedLines& stopped = StoppedRecord;
+    if (stopped.CarriedKind != 0) DecodeKindCode(stopped.CarriedKind, vocabulary);
     KeptLine first, second;
-    std::memcpy(first.Chars, Found.First.Bytes, sizeof first.Chars);
-    first.Length = Found.First.Length;
-    std::memcpy(second.Chars, Found.Second.Bytes, sizeof second.Chars);
-    second.Length = Found.Second.Length;
+    std::memcpy(first.Chars, stopped.First.Bytes, sizeof first.Chars);
+    first.Length = stopped.First.Length;
+    std::memcpy(second.Chars, stopped.Second.Bytes, sizeof second.Chars);
+    second.Length = stopped.Second.Length;
     DecodeRecord(first, second, vocabulary);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/record_loop_by_lines.h"
+
 namespace {
 
 KeptLine Kept(const char* text)

@@ -1,13 +1,15 @@
 // Activity log, inside: the line-by-line reading, the record tests that the
-// walk makes on the bytes in place (inline, since every record of the log
-// takes them), and the pieces of decoding. For the activity log's own files,
-// its tests and benchmarks.
+// walk makes on the bytes in place (inline, since the walk takes the date
+// test of every record of the log), and the pieces of decoding. For the
+// activity log's own files, its tests and benchmarks; the report takes what
+// it needs from record_layout.h.
 #pragma once
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include "activitylog/activity_log.h"
+#include "activitylog/record_layout.h"
 
 /// True when the next byte is a Ctrl-Z or the file is exhausted.
 bool AtEndOfLog();
@@ -15,16 +17,6 @@ bool AtEndOfLog();
 LogLine ReadLogLine();
 /// The next line (first 80 bytes), leaving its line end (and any rest) unread.
 LogLine ReadSecondLine();
-/// BlockMapperCount and UseBlockMapper, for the tests of the walk: how many
-/// ways of mapping the blocks read this processor has, and which to use
-/// (0: the instructions every x86-64 processor has; any past the last: the widest).
-int  LogMapperCount();
-void UseLogMapper(int which);
-
-/// True when the line starts with "Y" or "N".
-bool IsRecordStart(const LogLine& line);
-/// Columns 3-8 of a record's kept first line.
-BoundedText<6> RecordDateKey(const KeptLine& first);
 
 /// A date key (at most 6 bytes) as a number that orders as the text does:
 /// byte by byte, unsigned, a prefix before the keys it begins.
@@ -37,8 +29,8 @@ inline uint64_t DateKeyOrder(const BoundedText<12>& key)
     return order << 16 | (key.Length < 6 ? key.Length : 6u);
 }
 
-/// Of a line of each kept length: which of the bytes from column 3 on a date
-/// key keeps (at most 6, none past the line's end) and how many.
+/// Of a line of each kept length: which of the bytes from the date's first
+/// column on a date key keeps (at most 6, none past the line's end) and how many.
 struct DateKeyCut {
     uint64_t Keep;
     uint64_t Length;
@@ -58,14 +50,16 @@ constexpr std::array<DateKeyCut, 51> MakeDateKeyCuts()
 
 inline constexpr std::array<DateKeyCut, 51> kDateKeyCuts = MakeDateKeyCuts();
 
-/// DateKeyOrder of the date key (columns 3-8) of a record's kept first line,
-/// given as its bytes and its kept length (at most 50); at least 10 bytes
-/// must be readable. Inline, since every record of the log takes it, and
-/// taken as one load, cut by a table rather than by branches.
+/// DateKeyOrder of the date key (kLoginDateColumns) of a record's kept first
+/// line, given as its bytes and its kept length (at most 50); at least 10
+/// bytes must be readable. Inline, since the walk takes it for every record
+/// of the log, and taken as one load, cut by a table rather than by branches.
 inline uint64_t LineDateOrder(const char* first, size_t length)
 {
-    uint64_t columns;  // columns 3-10
-    std::memcpy(&columns, first + 2, sizeof(columns));
+    static_assert(kLoginDateColumns.Offset() == 2 && kLoginDateColumns.Width == 6,
+                  "the cuts keep the bytes from column 3 on");
+    uint64_t columns;  // the date's columns and the two after them
+    std::memcpy(&columns, first + kLoginDateColumns.Offset(), sizeof(columns));
     if constexpr (std::endian::native == std::endian::little) columns = __builtin_bswap64(columns);
     // What lies past the line's end is not part of the key.
     const DateKeyCut& cut = kDateKeyCuts[length < 50 ? length : 50];
@@ -83,15 +77,6 @@ inline bool KnownKindCode(char code)
 }
 /// The 12-hour text and suffix of a raw hhmm time.
 void TwelveHourTime(const BoundedText<12>& hhmm, BoundedText<6>& time_text, BoundedText<4>& am_pm);
-/// True when the record just decoded has the name user_name ("*" matches all).
-/// Inline: the record loop asks it of every record in the window.
-inline bool NameSelected(const BoundedText<23>& user_name)
-{
-    // A lone "*" is replaced by the record's own name, which always matches.
-    if (user_name.Length == 1 && user_name.Chars[0] == '*') return true;
-    const BoundedText<23>& name = Record.Name;
-    return user_name.Length == name.Length && std::memcmp(user_name.Chars, name.Chars, name.Length) == 0;
-}
 
 /// A user name made ready for the name test on lines in place: its bytes as
 /// three words of 8, with masks that keep only the name's bytes.
@@ -117,21 +102,24 @@ inline NamePattern MakeNamePattern(const BoundedText<23>& user_name, bool matche
     return p;
 }
 
-/// NameSelected for the record whose kept first line this is, without
-/// decoding it: the name is columns 20-42. At least 43 bytes must be readable.
+/// True when the record whose kept first line this is has the name of the
+/// pattern (kNameColumns; a lone "*" matches every name), without decoding
+/// it. At least 43 bytes must be readable.
 inline bool LineNameSelected(const char* first, size_t length, const NamePattern& user_name)
 {
+    constexpr size_t kAt = kNameColumns.Offset();
+    static_assert(kNameColumns.Width <= sizeof(user_name.Words), "three words hold the name");
     if (user_name.AnyName) return true;
-    size_t name_length = length > 19 ? length - 19 : 0;
-    if (name_length > 23) name_length = 23;
+    size_t name_length = length > kAt ? length - kAt : 0;
+    if (name_length > kNameColumns.Width) name_length = kNameColumns.Width;
     // The length and the first 8 bytes together, the bytes past the name's
     // length masked out: nearly every other name differs there.
     uint64_t head, middle, tail;
-    std::memcpy(&head, first + 19, sizeof(head));
+    std::memcpy(&head, first + kAt, sizeof(head));
     if ((((head ^ user_name.Words[0]) & user_name.Masks[0]) | (name_length ^ user_name.Length)) != 0)
         return false;
-    std::memcpy(&middle, first + 27, sizeof(middle));
-    std::memcpy(&tail, first + 35, sizeof(tail));
+    std::memcpy(&middle, first + kAt + 8, sizeof(middle));
+    std::memcpy(&tail, first + kAt + 16, sizeof(tail));
     return (((middle ^ user_name.Words[1]) & user_name.Masks[1]) |
             ((tail ^ user_name.Words[2]) & user_name.Masks[2])) == 0;
 }
@@ -147,43 +135,7 @@ struct RecordSelection {
 /// The walk's selection, as SelectRecords made it.
 extern RecordSelection Selection;
 
-/// A record's kept line where it lies: Length bytes (at most 50) at Bytes,
-/// and at least 50 bytes readable there, so a field can be taken with a
-/// fixed-size copy whatever the line's length.
-struct KeptLineAt {
-    const char* Bytes = nullptr;
-    uint8_t     Length = 0;
-};
-
-/// A selected record's lines where they lie, and the kind code that the
-/// records in the window passed on the way to it carry over (0: none).
-struct SelectedLines {
-    KeptLineAt First;
-    KeptLineAt Second;
-    char       CarriedKind = 0;
-};
-
-/// Walks on to the next selected records, at most capacity of them, and
-/// notes their lines in found; how many, 0 at the end of the log. The lines
-/// lie in the reader's block, or, for a record that crossed a block's end
-/// (which then comes alone), in Found's copies: valid until the walk goes on.
-size_t ReadSelectedRecords(SelectedLines* found, size_t capacity);
-
 /// The lines of the record the walk stopped at, and the kind code that the
-/// records in the window passed on the way there carry over (0: none). The
-/// lines lie in the reader's block, valid until the walk goes on, or, for a
-/// record that crossed a block's end, in the copies.
-struct FoundRecord {
-    KeptLineAt First;
-    KeptLineAt Second;
-    char       CarriedKind = 0;
-    KeptLine   FirstCopy;
-    KeptLine   SecondCopy;
-};
-extern FoundRecord Found;
-
-/// Makes record, one that ReadSelectedRecords noted, the record the walk
-/// stopped at, for DecodeSelectedRecord.
-void StopAtRecord(const SelectedLines& record);
-/// Makes first and second the found record's lines (tests).
-void SetFoundLines(const KeptLine& first, const KeptLine& second);
+/// records in the window passed on the way there carry over (0: none), as
+/// StopAtRecord made them.
+extern SelectedLines StoppedRecord;

@@ -131,16 +131,6 @@ bool Contains(const BoundedText<N>& t, char c)
     return t.Length != 0 && std::memchr(t.Chars, c, t.Length) != nullptr;
 }
 
-/// Byte-wise unsigned comparison; a prefix is smaller. <0, 0 or >0.
-template <size_t N, size_t M>
-int Compare(const BoundedText<N>& a, const BoundedText<M>& b)
-{
-    size_t common = a.Length < b.Length ? a.Length : b.Length;
-    int    c = common ? std::memcmp(a.Chars, b.Chars, common) : 0;
-    if (c != 0) return c;
-    return static_cast<int>(a.Length) - static_cast<int>(b.Length);
-}
-
 /// Same length and the same bytes.
 template <size_t N, size_t M>
 bool Equal(const BoundedText<N>& a, const BoundedText<M>& b)

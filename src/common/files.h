@@ -58,8 +58,8 @@ struct HeldOutput {
 static_assert(std::atomic<uint64_t>::is_always_lock_free && std::atomic<size_t>::is_always_lock_free,
               "a signal handler reads these");
 
-extern HeldOutput Held;
+extern HeldOutput HeldWrites;
 
-/// For a handler of a signal that ends the process: writes what of Held the
+/// For a handler of a signal that ends the process: writes what of HeldWrites the
 /// file does not have yet (the file's offset tells). Async-signal-safe.
 void WriteHeldOutput();

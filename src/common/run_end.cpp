@@ -7,13 +7,18 @@
 
 namespace {
 
-ShutdownHook Shutdown = nullptr;
-BreakHook    BreakEnd = nullptr;
-void (*BeforeEnd)() = nullptr;
+// What the rooms above registered for the end of the run.
+struct RunEndHooks {
+    ShutdownHook Shutdown = nullptr;
+    BreakHook    BreakEnd = nullptr;
+    void (*BeforeEnd)() = nullptr;
+};
+
+RunEndHooks Hooks;
 
 void ShutDown(bool report_failures)
 {
-    if (Shutdown != nullptr) Shutdown(report_failures);
+    if (Hooks.Shutdown != nullptr) Hooks.Shutdown(report_failures);
 }
 
 [[noreturn]] void LeaveProcess(int status)
@@ -26,16 +31,16 @@ void ShutDown(bool report_failures)
 
 }  // namespace
 
-void SetShutdown(ShutdownHook shut_down) { Shutdown = shut_down; }
+void SetShutdown(ShutdownHook shut_down) { Hooks.Shutdown = shut_down; }
 
-void SetBreakEnd(BreakHook end_on_break) { BreakEnd = end_on_break; }
+void SetBreakEnd(BreakHook end_on_break) { Hooks.BreakEnd = end_on_break; }
 
-void SetBeforeEnd(void (*before_end)()) { BeforeEnd = before_end; }
+void SetBeforeEnd(void (*before_end)()) { Hooks.BeforeEnd = before_end; }
 
 void RunBeforeEnd()
 {
-    void (*before_end)() = BeforeEnd;
-    BeforeEnd = nullptr;  // once: an error it reports comes back through here
+    void (*before_end)() = Hooks.BeforeEnd;
+    Hooks.BeforeEnd = nullptr;  // once: an error it reports comes back through here
     if (before_end != nullptr) before_end();
 }
 
@@ -61,7 +66,7 @@ void RunTimeError(int number, ErrorPlace place)
 void CheckFile(int error, ErrorPlace place)
 {
     if (error == kFileBreak) {
-        if (BreakEnd != nullptr) BreakEnd();
+        if (Hooks.BreakEnd != nullptr) Hooks.BreakEnd();
         ExitProgram(255);  // no console to write "^C" on
     }
     if (error != 0) RunTimeError(FileErrorNumber(error), place);

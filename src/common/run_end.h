@@ -11,6 +11,8 @@ enum ErrorPlace : uint32_t {
     kPlaceReportIsLog = 0x0200'0008,
     kPlaceReportIsOutput = 0x0200'000C,
     kPlaceCreateReport = 0x0200'0010,
+    kPlaceReportIsTerminal = 0x0200'0014,
+    kPlaceReportIsRegular = 0x0200'0018,
     kPlaceWriteHeader = 0x0200'0020,
     kPlaceWriteLine = 0x0200'0030,
     kPlaceCloseReport = 0x0200'0040,

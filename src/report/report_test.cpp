@@ -14,6 +14,7 @@
 
 #include "activitylog/activity_log.h"
 #include "activitylog/record_lines.h"
+#include "report/report_lines.h"
 #include "common/files.h"
 #include "console/console.h"
 #include "console/cp437.h"
@@ -213,7 +214,7 @@ TEST_F(ReportTest, RecordLinesFromKeptLinesEqualDecodedRecordLines)
     // Way 0 decodes each record; the others put its line together straight
     // from its lines, each way this processor has.
     std::vector<std::string> disks;
-    for (int way = 0; way <= ReportLineWriterCount(); ++way) {
+    for (int way = 0; way <= ReportLineWriters().Count; ++way) {
         ResetActivityLog();
         ResetReport();
         StartReport();
@@ -224,14 +225,14 @@ TEST_F(ReportTest, RecordLinesFromKeptLinesEqualDecodedRecordLines)
             Store(b, kGhost.c_str());
             Store(a, first);
             Store(b, second);
-            Found = FoundRecord {};
-            SetFoundLines(a, b);
+            const SelectedLines found { { a.Chars, a.Length }, { b.Chars, b.Length }, 0 };
             if (way == 0) {
+                StopAtRecord(found);
                 DecodeSelectedRecord(TextVocabulary::Report);
                 WriteReportLine();
             } else {
                 UseReportLineWriter(way - 1);
-                WriteSelectedRecordLine();
+                WriteRecordLines(&found, 1);
             }
         }
         CloseReport();

@@ -135,7 +135,7 @@ const FilePort kSystemFiles = {
 
 FilePort Files = kSystemFiles;
 
-HeldOutput Held;
+HeldOutput HeldWrites;
 
 // The file has everything before its offset: the bytes from there to the end
 // of what is held are the ones still missing. Before the owner counts a byte
@@ -144,13 +144,13 @@ HeldOutput Held;
 void WriteHeldOutput()
 {
     int      saved_errno = errno;
-    int      fd = Held.Handle.load();
-    uint64_t start = Held.Start.load();
-    size_t   count = Held.Count.load();
+    int      fd = HeldWrites.Handle.load();
+    uint64_t start = HeldWrites.Start.load();
+    size_t   count = HeldWrites.Count.load();
     off_t    offset = fd >= 0 ? lseek(fd, 0, SEEK_CUR) : -1;
     if (offset >= 0 && static_cast<uint64_t>(offset) >= start &&
         static_cast<uint64_t>(offset) < start + count) {
-        const char* from = Held.Bytes + (static_cast<uint64_t>(offset) - start);
+        const char* from = HeldWrites.Bytes + (static_cast<uint64_t>(offset) - start);
         size_t      left = static_cast<size_t>(start + count - static_cast<uint64_t>(offset));
         while (left > 0) {
             ssize_t n = write(fd, from, left);

@@ -224,20 +224,20 @@ const FilePort kSystemFiles = {
 
 FilePort Files = kSystemFiles;
 
-HeldOutput Held;
+HeldOutput HeldWrites;
 
 // The file has everything before its position: the bytes from there to the
 // end of what is held are the ones still missing (see HeldOutput).
 void WriteHeldOutput()
 {
-    int           handle = Held.Handle.load();
-    uint64_t      start = Held.Start.load();
-    size_t        count = Held.Count.load();
+    int           handle = HeldWrites.Handle.load();
+    uint64_t      start = HeldWrites.Start.load();
+    size_t        count = HeldWrites.Count.load();
     LARGE_INTEGER zero = {}, position = {};
     if (handle < 0 || !SetFilePointerEx(HandleOf(handle), zero, &position, FILE_CURRENT)) return;
     uint64_t offset = static_cast<uint64_t>(position.QuadPart);
     if (offset < start || offset >= start + count) return;
-    const char* from = Held.Bytes + (offset - start);
+    const char* from = HeldWrites.Bytes + (offset - start);
     size_t      left = static_cast<size_t>(start + count - offset);
     while (left > 0) {
         DWORD n = 0;

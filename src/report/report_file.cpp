@@ -1,0 +1,134 @@
+// Report file: StartReportFile, the writes of full blocks and batches
+// (WriteBatch, WriteFullReportBlocks), their failures, CloseReportFile,
+// ResetReport.
+//
+// ---- Writing ---- ---- Opening and closing ----
+#include "report/report_file.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "common/system_text.h"
+#include "console/cp437.h"
+
+ReportFile Report;
+
+namespace {
+
+// ---- Writing ----
+
+// A report shown on a terminal must not let the log's bytes act on it: each
+// byte goes out as its glyph, and only the report's own line ends stay CR LF.
+// The log's lines end at a CR, so every CR is ours, and a LF is ours only
+// right after one. A terminal is no regular file: it gets one block at a time.
+int WriteGlyphs(const char* bytes, size_t count, size_t* written)
+{
+    char   glyphs[kReportBlockBytes * 3];
+    size_t length = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const auto c = static_cast<uint8_t>(bytes[i]);
+        if (c == '\r' || (c == '\n' && Report.AfterCr)) glyphs[length++] = static_cast<char>(c);
+        else length += AppendGlyph(c, glyphs + length, Report.Utf8);
+        Report.AfterCr = c == '\r';
+    }
+    size_t put = 0;
+    int    err = Files.Write(Report.Handle, glyphs, length, &put);
+    *written = put == length ? count : 0;
+    return err;
+}
+
+// Ends the run for a write of count bytes from the buffer's start that took
+// only written of them or failed: at the first block not wholly written, as
+// if each block had been written alone. The rest is dropped.
+[[noreturn]] void FailWrite(int err, size_t count, size_t written)
+{
+    size_t     block = (written < count ? written : count - 1) / kReportBlockBytes;
+    ErrorPlace place = Report.Places[block];
+    // A Ctrl-C that stops a write before it starts ends the run as if it had
+    // come just before the last block of it: the blocks before that one were
+    // due earlier, so they stay held for the break's end to write.
+    size_t keep = err == kFileBreak && written == 0 ? (count - 1) / kReportBlockBytes * kReportBlockBytes : 0;
+    Report.Full = keep;
+    HeldWrites.Count.store(keep, std::memory_order_release);
+    Report.Used = keep;
+    if (err != 0) CheckFile(err, place);
+    RunTimeError(101, place);
+}
+
+// Writes the first count bytes of the buffer and moves the rest to its start.
+// Out of line: the loops that fill the buffer call it seldom.
+[[gnu::noinline]] void WriteFromBuffer(size_t count)
+{
+    size_t written = 0;
+    assert((!Report.ToTerminal || count <= kReportBlockBytes) && "a terminal gets one block at a time");
+    int err = Report.ToTerminal ? WriteGlyphs(Report.Buffer, count, &written)
+                                : Files.Write(Report.Handle, Report.Buffer, count, &written);
+    if (err != 0 || written < count) FailWrite(err, count, written);
+    // Nothing is held while the bytes move; then the offset is moved on.
+    Report.Full = 0;
+    HeldWrites.Count.store(0, std::memory_order_release);
+    Report.Used -= count;
+    std::memmove(Report.Buffer, Report.Buffer + count, Report.Used);
+    Report.Written += count;
+    HeldWrites.Start.store(Report.Written, std::memory_order_release);
+}
+
+}  // namespace
+
+void WriteBatch(size_t used, size_t full, size_t placed, ErrorPlace place)
+{
+    EndLineRun(LineRun { Report.Buffer, used, full, placed, Report.Limit, place });
+    WriteFromBuffer(full);
+}
+
+// Held full blocks go out before an early end: they would have been on the
+// disk before anything that ends the run.
+void WriteFullReportBlocks()
+{
+    if (Report.Handle >= 0 && Report.Full > 0) WriteFromBuffer(Report.Full);
+}
+
+// ---- Opening and closing ----
+
+void StartReportFile(int handle, bool to_terminal, bool regular)
+{
+    Report.Handle = handle;
+    Report.ToTerminal = to_terminal;
+    Report.AfterCr = false;
+    Report.Utf8 = !to_terminal || LocaleIsUtf8();
+    Report.Used = Report.Full = 0;
+    Report.Written = 0;
+    Report.Limit = regular && !to_terminal ? kReportBatchBytes : kReportBlockBytes;
+    HeldWrites.Bytes = Report.Buffer;
+    HeldWrites.Start.store(0);
+    HeldWrites.Count.store(0);
+    if (regular) HeldWrites.Handle.store(handle);
+    SetBeforeEnd(WriteFullReportBlocks);
+}
+
+// The held full blocks and the last, shorter block go out in one write.
+void CloseReportFile()
+{
+    if (Report.Handle < 0) return;
+    if (Report.Used > Report.Full) Report.Places[Report.Full / kReportBlockBytes] = kPlaceCloseReport;
+    if (Report.Used > 0) WriteFromBuffer(Report.Used);
+    HeldWrites.Handle.store(-1);
+    Files.Close(Report.Handle);  // only a failure to write the rest counts
+    Report.Handle = -1;
+}
+
+void ResetReport()
+{
+    HeldWrites.Handle.store(-1);
+    HeldWrites.Count.store(0);
+    SetBeforeEnd(nullptr);
+    Report.Handle = -1;
+    Report.ToTerminal = Report.AfterCr = false;
+    Report.Utf8 = true;
+    Report.Used = Report.Full = 0;
+    Report.Written = 0;
+    Report.Limit = kReportBatchBytes;
+    // As a fresh run has them: a block whose place was never noted must not
+    // pass for one that was.
+    for (ErrorPlace& place : Report.Places) place = ErrorPlace {};
+}
