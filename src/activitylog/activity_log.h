@@ -3,16 +3,17 @@
 #pragma once
 #include "common/bounded_text.h"
 
-/// One record's raw fields, cut at fixed columns from its two kept lines.
+/// One record's raw fields, cut from its two kept lines at the columns that
+/// record_layout.h gives.
 struct LogRecord {
-    BoundedText<2>  AnsiFlag;    // column 1: "Y" or "N"
-    BoundedText<10> LoginDate;   // columns 3-8, yymmdd
-    BoundedText<6>  LoginTime;   // columns 10-13, hhmm
-    BoundedText<2>  Speed;       // columns 15-16; " L" marks a local login
-    BoundedText<2>  Kind;        // column 18: "-", "+" or "*"
-    BoundedText<23> Name;        // columns 20-42
-    BoundedText<12> LogoffDate;  // second line, columns 3-8
-    BoundedText<12> LogoffTime;  // second line, columns 10-13
+    BoundedText<2>  AnsiFlag;   // "Y" or "N"
+    BoundedText<10> LoginDate;  // yymmdd
+    BoundedText<6>  LoginTime;  // hhmm
+    BoundedText<2>  Speed;      // " L" marks a local login
+    BoundedText<2>  Kind;       // "-", "+" or "*"
+    BoundedText<23> Name;
+    BoundedText<12> LogoffDate;  // of the second line
+    BoundedText<12> LogoffTime;  // of the second line
 };
 
 /// One record's display texts.

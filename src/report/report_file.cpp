@@ -11,7 +11,7 @@
 #include "common/system_text.h"
 #include "console/cp437.h"
 
-ReportFile Report;
+ReportFile ReportOutput;
 
 namespace {
 
@@ -27,12 +27,12 @@ int WriteGlyphs(const char* bytes, size_t count, size_t* written)
     size_t length = 0;
     for (size_t i = 0; i < count; ++i) {
         const auto c = static_cast<uint8_t>(bytes[i]);
-        if (c == '\r' || (c == '\n' && Report.AfterCr)) glyphs[length++] = static_cast<char>(c);
-        else length += AppendGlyph(c, glyphs + length, Report.Utf8);
-        Report.AfterCr = c == '\r';
+        if (c == '\r' || (c == '\n' && ReportOutput.AfterCr)) glyphs[length++] = static_cast<char>(c);
+        else length += AppendGlyph(c, glyphs + length, ReportOutput.Utf8);
+        ReportOutput.AfterCr = c == '\r';
     }
     size_t put = 0;
-    int    err = Files.Write(Report.Handle, glyphs, length, &put);
+    int    err = Files.Write(ReportOutput.Handle, glyphs, length, &put);
     *written = put == length ? count : 0;
     return err;
 }
@@ -43,14 +43,14 @@ int WriteGlyphs(const char* bytes, size_t count, size_t* written)
 [[noreturn]] void FailWrite(int err, size_t count, size_t written)
 {
     size_t     block = (written < count ? written : count - 1) / kReportBlockBytes;
-    ErrorPlace place = Report.Places[block];
+    ErrorPlace place = ReportOutput.Places[block];
     // A Ctrl-C that stops a write before it starts ends the run as if it had
     // come just before the last block of it: the blocks before that one were
     // due earlier, so they stay held for the break's end to write.
     size_t keep = err == kFileBreak && written == 0 ? (count - 1) / kReportBlockBytes * kReportBlockBytes : 0;
-    Report.Full = keep;
+    ReportOutput.Full = keep;
     HeldWrites.Count.store(keep, std::memory_order_release);
-    Report.Used = keep;
+    ReportOutput.Used = keep;
     if (err != 0) CheckFile(err, place);
     RunTimeError(101, place);
 }
@@ -60,24 +60,25 @@ int WriteGlyphs(const char* bytes, size_t count, size_t* written)
 [[gnu::noinline]] void WriteFromBuffer(size_t count)
 {
     size_t written = 0;
-    assert((!Report.ToTerminal || count <= kReportBlockBytes) && "a terminal gets one block at a time");
-    int err = Report.ToTerminal ? WriteGlyphs(Report.Buffer, count, &written)
-                                : Files.Write(Report.Handle, Report.Buffer, count, &written);
+    assert((!ReportOutput.ToTerminal || count <= kReportBlockBytes) && "a terminal gets one block at a time");
+    int err = ReportOutput.ToTerminal
+                  ? WriteGlyphs(ReportOutput.Buffer, count, &written)
+                  : Files.Write(ReportOutput.Handle, ReportOutput.Buffer, count, &written);
     if (err != 0 || written < count) FailWrite(err, count, written);
     // Nothing is held while the bytes move; then the offset is moved on.
-    Report.Full = 0;
+    ReportOutput.Full = 0;
     HeldWrites.Count.store(0, std::memory_order_release);
-    Report.Used -= count;
-    std::memmove(Report.Buffer, Report.Buffer + count, Report.Used);
-    Report.Written += count;
-    HeldWrites.Start.store(Report.Written, std::memory_order_release);
+    ReportOutput.Used -= count;
+    std::memmove(ReportOutput.Buffer, ReportOutput.Buffer + count, ReportOutput.Used);
+    ReportOutput.Written += count;
+    HeldWrites.Start.store(ReportOutput.Written, std::memory_order_release);
 }
 
 }  // namespace
 
 void WriteBatch(size_t used, size_t full, size_t placed, ErrorPlace place)
 {
-    EndLineRun(LineRun { Report.Buffer, used, full, placed, Report.Limit, place });
+    EndLineRun(LineRun { ReportOutput.Buffer, used, full, placed, ReportOutput.Limit, place });
     WriteFromBuffer(full);
 }
 
@@ -85,21 +86,21 @@ void WriteBatch(size_t used, size_t full, size_t placed, ErrorPlace place)
 // disk before anything that ends the run.
 void WriteFullReportBlocks()
 {
-    if (Report.Handle >= 0 && Report.Full > 0) WriteFromBuffer(Report.Full);
+    if (ReportOutput.Handle >= 0 && ReportOutput.Full > 0) WriteFromBuffer(ReportOutput.Full);
 }
 
 // ---- Opening and closing ----
 
 void StartReportFile(int handle, bool to_terminal, bool regular)
 {
-    Report.Handle = handle;
-    Report.ToTerminal = to_terminal;
-    Report.AfterCr = false;
-    Report.Utf8 = !to_terminal || LocaleIsUtf8();
-    Report.Used = Report.Full = 0;
-    Report.Written = 0;
-    Report.Limit = regular && !to_terminal ? kReportBatchBytes : kReportBlockBytes;
-    HeldWrites.Bytes = Report.Buffer;
+    ReportOutput.Handle = handle;
+    ReportOutput.ToTerminal = to_terminal;
+    ReportOutput.AfterCr = false;
+    ReportOutput.Utf8 = !to_terminal || LocaleIsUtf8();
+    ReportOutput.Used = ReportOutput.Full = 0;
+    ReportOutput.Written = 0;
+    ReportOutput.Limit = regular && !to_terminal ? kReportBatchBytes : kReportBlockBytes;
+    HeldWrites.Bytes = ReportOutput.Buffer;
     HeldWrites.Start.store(0);
     HeldWrites.Count.store(0);
     if (regular) HeldWrites.Handle.store(handle);
@@ -109,12 +110,13 @@ void StartReportFile(int handle, bool to_terminal, bool regular)
 // The held full blocks and the last, shorter block go out in one write.
 void CloseReportFile()
 {
-    if (Report.Handle < 0) return;
-    if (Report.Used > Report.Full) Report.Places[Report.Full / kReportBlockBytes] = kPlaceCloseReport;
-    if (Report.Used > 0) WriteFromBuffer(Report.Used);
+    if (ReportOutput.Handle < 0) return;
+    if (ReportOutput.Used > ReportOutput.Full)
+        ReportOutput.Places[ReportOutput.Full / kReportBlockBytes] = kPlaceCloseReport;
+    if (ReportOutput.Used > 0) WriteFromBuffer(ReportOutput.Used);
     HeldWrites.Handle.store(-1);
-    Files.Close(Report.Handle);  // only a failure to write the rest counts
-    Report.Handle = -1;
+    Files.Close(ReportOutput.Handle);  // only a failure to write the rest counts
+    ReportOutput.Handle = -1;
 }
 
 void ResetReport()
@@ -122,13 +124,13 @@ void ResetReport()
     HeldWrites.Handle.store(-1);
     HeldWrites.Count.store(0);
     SetBeforeEnd(nullptr);
-    Report.Handle = -1;
-    Report.ToTerminal = Report.AfterCr = false;
-    Report.Utf8 = true;
-    Report.Used = Report.Full = 0;
-    Report.Written = 0;
-    Report.Limit = kReportBatchBytes;
+    ReportOutput.Handle = -1;
+    ReportOutput.ToTerminal = ReportOutput.AfterCr = false;
+    ReportOutput.Utf8 = true;
+    ReportOutput.Used = ReportOutput.Full = 0;
+    ReportOutput.Written = 0;
+    ReportOutput.Limit = kReportBatchBytes;
     // As a fresh run has them: a block whose place was never noted must not
     // pass for one that was.
-    for (ErrorPlace& place : Report.Places) place = ErrorPlace {};
+    for (ErrorPlace& place : ReportOutput.Places) place = ErrorPlace {};
 }

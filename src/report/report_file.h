@@ -39,7 +39,7 @@ struct ReportFile {
 };
 
 /// The open report's blocks; only this room's door writes it.
-extern ReportFile Report;
+extern ReportFile ReportOutput;
 
 /// Takes the created file as the report: handle, and whether it is a terminal
 /// (each byte then goes out as its glyph) and a regular file (full blocks
@@ -72,7 +72,8 @@ struct LineRun {
 /// Starts a run of lines, each put during a statement at place.
 [[gnu::always_inline]] inline LineRun StartLineRun(ErrorPlace place)
 {
-    return LineRun { Report.Buffer, Report.Used, Report.Full, Report.Full, Report.Limit, place };
+    return LineRun { ReportOutput.Buffer, ReportOutput.Used,  ReportOutput.Full,
+                     ReportOutput.Full,   ReportOutput.Limit, place };
 }
 
 /// Room for the next line, of at most kLongestReportLine bytes, behind what
@@ -91,8 +92,8 @@ struct LineRun {
     HeldWrites.Count.store(run.Full, std::memory_order_release);
     if (run.Full == run.Limit) [[unlikely]] {
         WriteBatch(run.Used, run.Full, run.Placed, run.Place);
-        run.Used = Report.Used;
-        run.Placed = run.Full = Report.Full;
+        run.Used = ReportOutput.Used;
+        run.Placed = run.Full = ReportOutput.Full;
     }
 }
 
@@ -101,14 +102,14 @@ struct LineRun {
 [[gnu::always_inline]] inline void EndLineRun(const LineRun& run)
 {
     for (size_t block = run.Placed / kReportBlockBytes; block < run.Full / kReportBlockBytes; ++block)
-        Report.Places[block] = run.Place;
-    Report.Used = run.Used;
-    Report.Full = run.Full;
+        ReportOutput.Places[block] = run.Place;
+    ReportOutput.Used = run.Used;
+    ReportOutput.Full = run.Full;
 }
 
 /// One line on its own, put together at ReserveLine() and committed during
 /// the statement at place.
-[[gnu::always_inline]] inline char* ReserveLine() { return Report.Buffer + Report.Used; }
+[[gnu::always_inline]] inline char* ReserveLine() { return ReportOutput.Buffer + ReportOutput.Used; }
 [[gnu::always_inline]] inline void  CommitLine(const char* end, ErrorPlace place)
 {
     LineRun run = StartLineRun(place);

@@ -35,8 +35,9 @@ void DrawFrame()
     PutCharAt(79, 22, 188);
 }
 
+// One search setting in row 5 from column x: its label inverse, then its value.
 template <size_t N>
-void Setting(int x, const char* label, const BoundedText<N>& value)
+void PutSettingField(int x, const char* label, const BoundedText<N>& value)
 {
     MoveCursor(x, 5);
     InverseColours();
@@ -83,9 +84,9 @@ void DrawSearchScreen()
     MoveCursor(19, 3);
     PutText("    Fields to Use in Search Routine    ");
     NormalColours();
-    Setting(5, "{FROM} | ", Settings.FromDate);
-    Setting(25, "{TO}   | ", Settings.ToDate);
-    Setting(45, "{NAME} | ", Settings.UserName);
+    PutSettingField(5, "{FROM} | ", Settings.FromDate);
+    PutSettingField(25, "{TO}   | ", Settings.ToDate);
+    PutSettingField(45, "{NAME} | ", Settings.UserName);
 
     SetWindow(3, 10, 78, 21);
     BoxLine(1, 218, 196, 191);
