@@ -384,12 +384,18 @@ TEST_F(LogReaderTest, RecordsSelectedInTheBlockAreThoseTheLoopSelectsLineByLine)
         { "000000", "999999", "JOHN SMITH" },  // an unknown kind after a passed record
         { "880317", "999999", "B" },
         { "000000", "999999", "A NAME LONG ENOUGH TO P" },  // cut to 23 on the line
+        { "000000", "999999", "ALEXANDRA CONSTANTINOPO" },  // the 23rd character tells them apart
         { "000000", "999999", "" },                         // the short record lines, with no name
         { "880320", "880316", "*" },                        // an empty window
     };
     std::vector<std::string> contents = {
-        "", "Y 880317 1200 24 + X\r\n  1\r\nY 880318 1200 24 ? JOHN SMITH\r\n  2\r\n",
+        "",
+        "Y 880317 1200 24 + X\r\n  1\r\nY 880318 1200 24 ? JOHN SMITH\r\n  2\r\n",
         "Y 880317 1200 24 + X\r\n  1\r\nY 880318 1200 24 ? JOHN SMITH",  // at the end, no line end
+        // Names of 23 (or cut to 23) that differ in their 23rd character only.
+        "Y 880317 1200 24 - ALEXANDRA CONSTANTINOPX\r\n  1\r\nY 880317 1200 24 + ALEXANDRA CONSTANTINOPO\r\n "
+        " "
+        "2\r\nY 880317 1200 24 * ALEXANDRA CONSTANTINOPOLOUS\r\n  3\r\n",
     };
     for (unsigned start : { 4u, 5u }) contents.push_back(MixedLog(3 << 16, start));
     for (const Selection& selection : selections) {
@@ -410,6 +416,23 @@ TEST_F(LogReaderTest, RecordsSelectedInTheBlockAreThoseTheLoopSelectsLineByLine)
                 }
             }
         }
+    }
+}
+
+// The name test reaches the name's last column, 42: names of 23 that differ
+// there are told apart, and a longer name counts as its first 23.
+TEST_F(LogReaderTest, NameTestComparesTheTwentyThirdCharacter)
+{
+    const std::string log = "Y 880317 1200 24 - ALEXANDRA CONSTANTINOPX\r\n  880317 1300\r\n"
+                            "Y 880318 1200 24 + ALEXANDRA CONSTANTINOPO\r\n  880318 1300\r\n"
+                            "Y 880319 1200 24 * ALEXANDRA CONSTANTINOPOLOUS\r\n  880319 1300\r\n";
+    for (size_t at_once : { 0, 128 }) {
+        SCOPED_TRACE(testing::Message() << at_once << " at once");
+        OpenLog(log);
+        RecordLines selected = SelectedAtOnce({ "000000", "999999", "ALEXANDRA CONSTANTINOPO" }, at_once);
+        ASSERT_EQ(2u, selected.size());
+        EXPECT_EQ("INVISIBLE LOGIN ", selected[0].second);
+        EXPECT_EQ("*NEW USER LOGIN*", selected[1].second);
     }
 }
 

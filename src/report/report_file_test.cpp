@@ -245,4 +245,71 @@ TEST_F(ReportDeathTest, BreakThatStopsABatchKeepsTheBlocksBeforeItsLast)
         testing::ExitedWithCode(255), "^disk holds " + std::to_string(kReportBatchBytes - 128) + "\n$");
 }
 
+// Lines that fill a block exactly: under the 140-byte header, names of 23,
+// 23 and 21 bytes make lines of 82, 82 and 80, and the third line's LF is
+// the 384th byte. That block is due during the third line, whichever way the
+// line was put together: a failed write of it ends the run there, and a
+// Ctrl-C after the line finds it held with the two before it.
+int (*RealWrite)(int, const char*, size_t, size_t*) = nullptr;
+int SayWhatEachWriteLeaves(int handle, const char* bytes, size_t count, size_t* written)
+{
+    int err = RealWrite(handle, bytes, count, written);
+    std::fprintf(stderr, "disk holds %zu\n", FakeFiles.Disk[FakeFileName(handle)].size());
+    return err;
+}
+
+TEST_F(ReportDeathTest, ALineThatFillsABlockExactlyMakesItDueAtOnce)
+{
+    const char* const kFirsts[] = {
+        "Y 880307 2105 24 - ALEXANDRA CONSTANTINOPO",
+        "Y 880308 2105 24 - ALEXANDRA CONSTANTINOPO",
+        "Y 880309 2105 24 - JOHN JACOB JINGLEHEIM",
+    };
+    std::string log;
+    for (const char* first : kFirsts) log += std::string(first) + "\r\n" + kJohnSecond + "\r\n";
+    enum class Route { Decoded, StraightFromTheLog };
+    enum class Ending { ThirdWriteFails, CtrlC };
+    struct Case {
+        Route       route;
+        Ending      ending;
+        int         code;
+        std::string output;
+    };
+    const Case kCases[] = {
+        { Route::Decoded, Ending::ThirdWriteFails, 162, "disk holds 256\n" + ReportLine(162, "0200:0030") },
+        { Route::StraightFromTheLog, Ending::ThirdWriteFails, 162,
+          "disk holds 256\n" + ReportLine(162, "0200:0030") },
+        { Route::Decoded, Ending::CtrlC, 255, "^disk holds 384\n$" },
+        { Route::StraightFromTheLog, Ending::CtrlC, 255, "^disk holds 384\n$" },
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << (c.route == Route::Decoded ? "decoded" : "straight from the log")
+                                        << (c.ending == Ending::CtrlC ? ", Ctrl-C" : ", third write fails"));
+        ResetActivityLog();
+        FakeFiles.Disk[kLogName] = log;
+        OpenActivityLog();
+        // A pipe gets each block as it fills; a regular file holds them.
+        FakeFiles.NotRegular = c.ending == Ending::ThirdWriteFails;
+        FakeFiles.FailFrom = c.ending == Ending::ThirdWriteFails ? 3 : 0;
+        FakeFiles.FailError = EIO;
+        RealWrite = Files.Write;
+        if (c.ending == Ending::CtrlC) Files.Write = SayWhatEachWriteLeaves;
+        EXPECT_EXIT(
+            {
+                ReportOnStderr();
+                StartReport();
+                if (c.route == Route::Decoded)
+                    for (const char* first : kFirsts) WriteRecord(first, kJohnSecond);
+                else RunRecordLoop();
+                if (c.ending == Ending::CtrlC) {
+                    BreakRequested = 1;
+                    PutChar('x');
+                }
+                CloseReport();
+            },
+            testing::ExitedWithCode(c.code), c.output);
+        Files.Write = RealWrite;
+    }
+}
+
 }  // namespace
