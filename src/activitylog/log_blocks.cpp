@@ -177,7 +177,11 @@ void FindMappers()
 {
     BlockMapperWays& mappers = Reader.Mappers;
     if (mappers.Count != 0) return;
+#if defined(__SSE2__)
     AddWidestVariant(mappers, MapWordsBase, "SSE2");
+#else
+    AddWidestVariant(mappers, MapWordsBase, "byte by byte");
+#endif
 #if SESRV_AVX2_MAPS
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt")) {

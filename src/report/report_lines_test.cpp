@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "activitylog/log_blocks.h"
 #include "activitylog/record_lines.h"
 #include <gtest/gtest.h>
 
@@ -102,6 +103,100 @@ TEST_F(ReportTest, RecordLinesFromKeptLinesEqualDecodedRecordLines)
     for (size_t way = 1; way < disks.size(); ++way) EXPECT_EQ(disks[0], disks[way]) << "way " << way;
     EXPECT_NE(std::string::npos,
               disks[0].find("03/10/88[11:59 pm ] - 03/11/88[12:01 am ] I = 1200 <NO > ODD CODE"));
+}
+
+// ---- The ways this processor has ----
+
+struct ExpectedWay {
+    const char* name;
+    bool        here;   // this processor has what the way needs
+    const char* needs;  // what it needs, for the note when it is skipped
+};
+
+// Asked of the processor here, not of the rooms whose choice is tested.
+std::vector<ExpectedWay> ExpectedMappers()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                      __builtin_cpu_supports("popcnt");
+    const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return { { "SSE2", true, "" },
+             { "AVX2", avx2, "avx2, bmi1, popcnt" },
+             { "AVX-512BW", avx512, "avx512f, avx512bw" } };
+#else
+    return { { "byte by byte", true, "" } };
+#endif
+}
+
+std::vector<ExpectedWay> ExpectedLineWriters()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    return { { "8-byte words", true, "" }, { "SSSE3", __builtin_cpu_supports("ssse3") != 0, "ssse3" } };
+#else
+    return { { "8-byte words", true, "" } };
+#endif
+}
+
+// The ways found are those the processor has, in order, the widest taken
+// unless a test chooses; each one chosen is the one that runs. The ways this
+// processor lacks are named as skipped.
+template <typename Ways>
+void CheckWays(const char* job, const std::vector<ExpectedWay>& expected, const Ways& (*found)(),
+               void (*use)(int), void (*run)(), std::string& skipped)
+{
+    SCOPED_TRACE(job);
+    std::vector<std::string> wanted, have;
+    for (const ExpectedWay& way : expected) {
+        if (way.here) wanted.push_back(way.name);
+        else
+            skipped += std::string(skipped.empty() ? "" : "; ") + job + " " + way.name + " (needs " +
+                       way.needs + ")";
+    }
+    const Ways& ways = found();
+    for (int i = 0; i < ways.Count; ++i) have.push_back(ways.Names[i]);
+    EXPECT_EQ(wanted, have);
+    EXPECT_EQ(ways.Count - 1, ways.Chosen) << "the widest is taken";
+    for (int i = 0; i < ways.Count; ++i) {
+        SCOPED_TRACE(ways.Names[i]);
+        use(i);
+        const uint64_t runs_before = ways.Runs[i];
+        run();
+        EXPECT_LT(runs_before, ways.Runs[i]) << "the chosen way did not run";
+    }
+    use(-1);
+}
+
+void MapABlock()
+{
+    ResetActivityLog();
+    FakeFiles.Disk[kLogName] = std::string(kJohnFirst) + "\r\n" + kJohnSecond + "\r\n";
+    OpenActivityLog();
+    ReadLogLine();
+}
+
+void WriteALine()
+{
+    KeptLine a, b;
+    Store(a, kJohnFirst);
+    Store(b, kJohnSecond);
+    const SelectedLines found { { a.Chars, a.Length }, { b.Chars, b.Length }, 0 };
+    WriteRecordLines(&found, 1);
+}
+
+TEST_F(ReportTest, EveryWayThisProcessorHasIsFoundAndRuns)
+{
+    StartReport();
+    std::string skipped;
+    CheckWays("mapping blocks", ExpectedMappers(), BlockMappers, UseBlockMapper, MapABlock, skipped);
+    CheckWays("putting lines together", ExpectedLineWriters(), ReportLineWriters, UseReportLineWriter,
+              WriteALine, skipped);
+    CloseReport();
+    if (!skipped.empty()) {
+        RecordProperty("skipped_ways", skipped);
+        GTEST_SKIP() << "this processor lacks what these ways need, so they were not run: " << skipped;
+    }
 }
 
 }  // namespace
