@@ -188,4 +188,30 @@ TEST_F(ReportDeathTest, ReportNamingTheLogOrTheOutputFileEndsWithError5BeforeAny
     }
 }
 
+// Each check on the created file has its own place: the create, the
+// terminal test, the regular-file test.
+TEST_F(ReportDeathTest, FailedTestsOfTheCreatedFileEndTheRunEachAtItsOwnPlace)
+{
+    struct Case {
+        const char* failing;
+        const char* place;
+    };
+    const Case kCases[] = {
+        { "create", "0200:0010" },
+        { "terminal test", "0200:0014" },
+        { "regular-file test", "0200:0018" },
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.failing);
+        const std::string failing = c.failing;
+        if (failing == "create") FakeFiles.CreateError = EIO;
+        if (failing == "terminal test") Files.IsTerminal = [](int, bool*) { return EIO; };
+        if (failing == "regular-file test") Files.IsRegularFile = [](int, bool*) { return EIO; };
+        EXPECT_EXIT((ReportOnStderr(), StartReport()), testing::ExitedWithCode(162),
+                    OnlyReportLine(162, c.place));
+        UseFakeFiles();
+        FakeFiles.Disk[kLogName] = "";
+    }
+}
+
 }  // namespace
