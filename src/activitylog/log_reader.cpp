@@ -262,8 +262,8 @@ template <bool any_name>
 inline size_t WalkBlock(const RecordSelection& selection, size_t start, char& carried, SelectedLines* found,
                         size_t count, size_t capacity)
 {
-    constexpr size_t kKept = kKeptLineBytes;
-    static_assert(kLogBlockSlack >= kKept, "a kept line can be read whole from any position in a block");
+    static_assert(kLogBlockSlack >= kKeptLineBytes,
+                  "a kept line can be read whole from any position in a block");
     const char* const     buffer = Log.Bytes;
     const uint64_t* const cr_map = Log.CrMap;
     const uint32_t* const list = Log.StartList;
@@ -285,15 +285,17 @@ inline size_t WalkBlock(const RecordSelection& selection, size_t start, char& ca
         // end and is no record: the list knows where the next one starts.
         while (list[listed] <= second_end) ++listed;
         start = list[listed];
-        if (Selected<any_name>(selection, line, length < kKept ? length : kKept, carried)) {
+        if (Selected<any_name>(selection, line, length < kKeptLineBytes ? length : kKeptLineBytes, carried)) {
             // The lines stay where they are: the block's slack lets 50
             // bytes be read from any line start in it.
             size_t         next = first_end + 1 + (buffer[first_end + 1] == kLineFeed ? 1 : 0);
             size_t         second_length = second_end - next;
             SelectedLines& f = found[count++];
-            f.First = KeptLineAt { line, static_cast<uint8_t>(length < kKept ? length : kKept) };
+            f.First = KeptLineAt { line,
+                                   static_cast<uint8_t>(length < kKeptLineBytes ? length : kKeptLineBytes) };
             f.Second = KeptLineAt { buffer + next,
-                                    static_cast<uint8_t>(second_length < kKept ? second_length : kKept) };
+                                    static_cast<uint8_t>(second_length < kKeptLineBytes ? second_length
+                                                                                        : kKeptLineBytes) };
             f.CarriedKind = carried;
             carried = 0;
             if (count == capacity) break;
