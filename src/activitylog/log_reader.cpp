@@ -243,8 +243,9 @@ inline bool Selected(const RecordSelection& selection, const char* first, size_t
     uint64_t key = LineDateOrder(first, length);
     if (key < selection.FromOrder || key >= selection.ToOrder) return false;
     if (any_name || LineNameSelected(first, length, selection.UserName)) return true;
-    char code = first[kKindColumns.Offset()];
-    carried = ((length >= kKindColumns.End()) & KnownKindCode(code)) ? code : carried;
+    constexpr size_t kKindAt = kKindColumns.Offset(), kKindEnd = kKindColumns.End();
+    char             code = first[kKindAt];
+    carried = ((length >= kKindEnd) & KnownKindCode(code)) ? code : carried;
     return false;
 }
 

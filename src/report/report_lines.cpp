@@ -244,18 +244,20 @@ template <void (*put_date_time)(char*, const char*)>
     constexpr size_t kFlagAt = kAnsiFlagColumns.Offset();
     constexpr size_t kSpeedAt = kSpeedColumns.Offset();
     constexpr size_t kNameAt = kNameColumns.Offset();
+    constexpr size_t kKindAt = kKindColumns.Offset();
+    // Long enough for every field but the name.
+    constexpr size_t kFirstEnd = kKindColumns.End(), kSecondEnd = kLogoffTimeColumns.End();
     static_assert(kSpeedColumns.Width == 2 && kKindColumns.Width == 1);
     const char*  f = found.First.Bytes;
     const char*  s = found.Second.Bytes;
     const size_t first_length = found.First.Length;
     const char   carried = kKindLetters[static_cast<uint8_t>(found.CarriedKind)];
-    const char   own = kKindLetters[static_cast<uint8_t>(f[kKindColumns.Offset()])];
+    const char   own = kKindLetters[static_cast<uint8_t>(f[kKindAt])];
     const bool   yes = f[kFlagAt] == kAnsiYes;
     // The kind code carried over first, then the record's own.
     const char    letter = own != 0 ? own : carried != 0 ? carried : repeated.KindLetter;
     const uint8_t length = (own | carried) != 0 ? uint8_t { 1 } : repeated.KindLength;
-    const bool    usual = (first_length >= kKindColumns.End()) &
-                       (found.Second.Length >= kLogoffTimeColumns.End()) &
+    const bool    usual = (first_length >= kFirstEnd) & (found.Second.Length >= kSecondEnd) &
                        AreDigits(LoadPair(f + kTimeAt) | LoadPair(s + kTimeAt) << 16) &
                        (yes | (f[kFlagAt] == kAnsiNo)) & (length <= 1);
     if (!usual) return 0;
