@@ -12,6 +12,11 @@ TMUX_RUNS=0
 TMUX_SOCKET="sesrv-test-$$-0"
 trap 'tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
 
+# How many tenths of a second a wait for the screen, the cursor or the
+# program's end tries before it fails: a failing expectation gives up within
+# 2 s, so a broken run shows quickly. A slow program (under valgrind) raises it.
+WAIT_TRIES=${WAIT_TRIES:-20}
+
 fail() {
     echo "FAIL: $*"
     FAILED=1
@@ -109,7 +114,7 @@ tmux_type() {
 # The pid the program's run wrote to $WORK/pid, once it is there.
 tmux_pid() {
     local i
-    for i in $(seq 100); do
+    for i in $(seq "$WAIT_TRIES"); do
         [ -s "$WORK/pid" ] && { cat "$WORK/pid"; return 0; }
         sleep 0.1
     done
@@ -121,10 +126,10 @@ tmux_keys() {
     tmux -L "$TMUX_SOCKET" send-keys "$@"
 }
 
-# Waits until the pane shows TEXT (up to about 10 seconds).
+# Waits until the pane shows TEXT (up to about 2 seconds).
 tmux_wait_for() {
     local i
-    for i in $(seq 100); do
+    for i in $(seq "$WAIT_TRIES"); do
         tmux -L "$TMUX_SOCKET" capture-pane -p | grep -qF -- "$1" && return 0
         sleep 0.1
     done
@@ -137,7 +142,7 @@ tmux_wait_for() {
 # showing the last bytes it wrote: check what follows with the tmux_wait_*.
 tmux_wait_exit() {
     local i
-    for i in $(seq 100); do
+    for i in $(seq "$WAIT_TRIES"); do
         if [ -s "$WORK/status" ]; then
             STATUS=$(cat "$WORK/status")
             rm -f "$WORK/status"
@@ -168,10 +173,10 @@ tmux_cursor() {
 }
 
 # tmux_wait_cursor X,Y [WHAT]: waits until the cursor stands at X,Y (1-based),
-# up to about 10 seconds.
+# up to about 2 seconds.
 tmux_wait_cursor() {
     local i at
-    for i in $(seq 100); do
+    for i in $(seq "$WAIT_TRIES"); do
         at=$(tmux_cursor)
         [ "$at" = "$1" ] && return 0
         sleep 0.1
@@ -248,12 +253,12 @@ tmux_text_colours() {
 }
 
 # Waits until rows FIRST.. of the pane read TEXT (one line per row, trailing
-# blanks not counted), up to about 10 seconds.
+# blanks not counted), up to about 2 seconds.
 tmux_wait_rows() {
     local first=$1 want got i last
     want=$(printf '%s\n' "$2" | sed 's/ *$//')
     last=$(( first + $(printf '%s\n' "$2" | wc -l) - 1 ))
-    for i in $(seq 100); do
+    for i in $(seq "$WAIT_TRIES"); do
         got=$(tmux_screen | sed -n "${first},${last}p" | sed 's/ *$//')
         [ "$got" = "$want" ] && return 0
         sleep 0.1
@@ -264,10 +269,10 @@ tmux_wait_rows() {
 }
 
 # tmux_wait_cells CELLS [WHAT]: waits until tmux_cells gives exactly CELLS,
-# up to about 10 seconds; WHAT names the screen in the failure.
+# up to about 2 seconds; WHAT names the screen in the failure.
 tmux_wait_cells() {
     local got i
-    for i in $(seq 100); do
+    for i in $(seq "$WAIT_TRIES"); do
         got=$(tmux_cells)
         [ "$got" = "$1" ] && return 0
         sleep 0.1
