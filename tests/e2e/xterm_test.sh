@@ -28,7 +28,9 @@ XTERM=$!
 
 WANT="0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0"
 got=none
-for i in $(seq 100); do
+# An X server and an xterm can take a while to come up on a busy machine:
+# this waits for them, not for the program, so it waits longer.
+for i in $(seq 300); do
     if xwd -silent -name sesrv-8bit > "$WORK/shot.xwd" 2>/dev/null; then
         got=$(python3 "$HERE/xwd_lines.py" "$WORK/shot.xwd" 80 25 3 78)
         [ "$got" = "$WANT" ] && break
@@ -36,5 +38,9 @@ for i in $(seq 100); do
     sleep 0.1
 done
 expect_eq "8-bit xterm: unbroken lines on the frame's rows only" "$WANT" "$got"
+if [ "$got" = none ]; then
+    kill -0 "$XVFB" 2>/dev/null || echo "the X server ($DISPLAY) has ended"
+    kill -0 "$XTERM" 2>/dev/null || echo "xterm has ended"
+fi
 
 finish
