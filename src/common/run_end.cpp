@@ -1,6 +1,7 @@
 // The run-time error report and the one way out of the process.
 #include "run_end.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include "common/files.h"
@@ -58,9 +59,24 @@ void RunTimeError(int number, ErrorPlace place)
     ShutDown(false);
     char line[40];
     FormatRunTimeError(number, place, line);
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
+    // When standard output takes nothing (a full disk, a reader gone) the
+    // report still reaches someone.
+    bool written = std::fputs(line, stdout) >= 0 && std::fputc('\n', stdout) != EOF &&
+                   std::fflush(stdout) == 0;
+    if (!written) {
+        std::fputs(line, stderr);
+        std::fputc('\n', stderr);
+    }
     LeaveProcess(number);
+}
+
+void EndBySignal(int sig)
+{
+    RunBeforeEnd();
+    ShutDown(false);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    LeaveProcess(128 + sig);  // the signal was held back: its status all the same
 }
 
 void CheckFile(int error, ErrorPlace place)

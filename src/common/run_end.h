@@ -55,6 +55,11 @@ void RunBeforeEnd();
 /// Ctrl-C when it is kFileBreak.
 void CheckFile(int error, ErrorPlace place);
 
+/// The way out when the run must end as the signal sig would end it (a
+/// reader that went away: SIGPIPE): what was registered to go before the
+/// end, the console put back without a word, then the signal's own end.
+[[noreturn]] void EndBySignal(int sig);
+
 /// The normal way out: what was registered to go before the end, the console
 /// brought up to date and put back, then the process ends with status.
 [[noreturn]] void ExitProgram(int status);

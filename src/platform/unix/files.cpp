@@ -49,9 +49,17 @@ int UnixCreate(const char* name, int* handle)
     return 0;
 }
 
+// A Ctrl-C that came between two reads of a FIFO, a pipe or a device is
+// taken at the next one: a live feed has no end at which it would be.
+bool BreakBeforeWait(int handle)
+{
+    struct stat st;
+    return BreakRequested && fstat(handle, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 int UnixRead(int handle, char* buffer, size_t capacity, size_t* got)
 {
-    if (SecondBreak()) return kFileBreak;
+    if (SecondBreak() || BreakBeforeWait(handle)) return kFileBreak;
     ssize_t n;
     do n = read(handle, buffer, capacity);
     while (n < 0 && errno == EINTR && !BreakRequested);

@@ -1,5 +1,6 @@
-// Tests of the real file calls: a Ctrl-C ends a call only while it waits,
-// or when it is the second one still waiting to be acted on.
+// Tests of the real file calls: a Ctrl-C ends a call while it waits, the
+// next read of what may wait, or when it is the second one still waiting to
+// be acted on.
 #include "common/files.h"
 
 #include <cerrno>
@@ -31,15 +32,26 @@ protected:
     int Pipe[2] = { -1, -1 };
 };
 
-TEST_F(FilesTest, APendingCtrlCLeavesACallThatNeedNotWaitAndASecondOneEndsEveryCall)
+// A pending Ctrl-C ends the next read of a pipe (a live feed has no end at
+// which it would be acted on) but leaves a regular file's read and a write
+// that need not wait; a second one ends every call.
+TEST_F(FilesTest, APendingCtrlCEndsAPipeReadAndASecondOneEndsEveryCall)
 {
     char   buffer[8];
     size_t got = 0, written = 0;
+    char   name[] = "sesrv-files-test-XXXXXX";
+    int    regular = mkstemp(name);
+    ASSERT_GE(regular, 0);
+    unlink(name);
+    ASSERT_EQ(3, write(regular, "xyz", 3));
+    ASSERT_EQ(0, lseek(regular, 0, SEEK_SET));
     BreakRequested = 1;
     ASSERT_EQ(0, kSystemFiles.Write(Pipe[1], "abc", 3, &written));
     EXPECT_EQ(3u, written);
-    ASSERT_EQ(0, kSystemFiles.Read(Pipe[0], buffer, sizeof buffer, &got));
-    EXPECT_EQ("abc", std::string(buffer, got));
+    EXPECT_EQ(kFileBreak, kSystemFiles.Read(Pipe[0], buffer, sizeof buffer, &got));
+    ASSERT_EQ(0, kSystemFiles.Read(regular, buffer, sizeof buffer, &got));
+    EXPECT_EQ("xyz", std::string(buffer, got));
+    close(regular);
 
     BreakRequested = 2;
     int handle = -1;

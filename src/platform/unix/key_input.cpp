@@ -107,7 +107,7 @@ int ReadCsi(int* status)
     bool          private_marker = false;
     unsigned char c;
     for (;;) {
-        *status = NextKeyByte(&c, kSequenceGapMs);
+        *status = NextKeyByte(&c, KeySequenceGapMs());
         if (*status != 0) return -1;
         if (c >= '0' && c <= '9') {
             if (count == 0) count = 1;
@@ -130,6 +130,7 @@ int ReadCsi(int* status)
     }
     // A cursor-position answer, however late it comes, is no key: the F3
     // that "ESC [ 1 ; 1 R" would spell with modifiers is given up for it.
+    if (c == 'R' && count == 2 && !private_marker) CursorAnswerCame();
     if (private_marker || (c == 'R' && count > 0)) return -1;
     PcModifier m = count >= 2 ? ModifierFrom(params[1]) : kPlain;
     if (c == '~') {
@@ -213,6 +214,7 @@ bool Interrupted(int status, Key* k)
 
 Key ReadKey()
 {
+    EnterRawMode();  // keys are read from here on: one by one, unechoed
     for (;;) {
         Key           k;
         unsigned char c;
@@ -228,7 +230,7 @@ Key ReadKey()
         }
         if (c != 0x1b) return CharKey(c);
         unsigned char next;
-        status = NextKeyByte(&next, kSequenceGapMs);
+        status = NextKeyByte(&next, KeySequenceGapMs());
         if (status == kNoByte || status == kNoKeyboard) return CharKey(27);
         if (Interrupted(status, &k)) return k;
         int scan = -1;

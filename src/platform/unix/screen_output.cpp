@@ -102,6 +102,29 @@ void AppendCursorTo(int x, int y)
     AppendOut("H", 1);
 }
 
+void AppendCursorMove(int x, int y)
+{
+    if (KnownTerminal.LineRow == 0) {
+        AppendCursorTo(x, y);
+        return;
+    }
+    // Lines in the user's terminal: rows counted from the cursor's own line.
+    if (y != KnownTerminal.ShownY) {
+        AppendOut("\x1b[", 2);
+        AppendNumber(y < KnownTerminal.ShownY ? KnownTerminal.ShownY - y : y - KnownTerminal.ShownY);
+        AppendOut(y < KnownTerminal.ShownY ? "A" : "B", 1);
+    }
+    if (KnownTerminal.ShownX == 0 || x < KnownTerminal.ShownX) {
+        AppendOut("\r", 1);
+        KnownTerminal.ShownX = 1;
+    }
+    if (x > KnownTerminal.ShownX) {
+        AppendOut("\x1b[", 2);
+        AppendNumber(x - KnownTerminal.ShownX);
+        AppendOut("C", 1);
+    }
+}
+
 void SendOutput()
 {
     size_t length = Output.Length;
@@ -150,6 +173,16 @@ int GlassRow(int y) { return Marks.FullScreen ? y : y - KnownTerminal.RowsAbove;
 
 bool OnGlass(int y) { return GlassRow(y) >= 1 && GlassRow(y) <= KnownTerminal.Rows; }
 
+// Relative lines: a row this far above the cursor's line may lie above the
+// terminal's top (the cursor's own row is not known), so it is left alone.
+bool RowReachable(int y)
+{
+    int above = KnownTerminal.LineRow - y;
+    int reach = KnownTerminal.LinesDown + 1 < KnownTerminal.Rows ? KnownTerminal.LinesDown + 1
+                                                                 : KnownTerminal.Rows;
+    return above < reach && y <= KnownTerminal.LineRow;
+}
+
 int ShownColumns() { return KnownTerminal.Columns < kScreenColumns ? KnownTerminal.Columns : kScreenColumns; }
 
 // The live screen on the alternate screen: back to the normal one, whose
@@ -193,7 +226,7 @@ void UpdateHandBack()
 {
     int lowest = 0;
     for (int y = kScreenRows; y > 0 && lowest == 0; --y) {
-        if (!OnGlass(y)) continue;
+        if (KnownTerminal.LineRow > 0 ? !RowReachable(y) : !OnGlass(y)) continue;
         for (int x = 0; x < ShownColumns(); ++x)
             if (KnownTerminal.Known[y - 1][x] && Visible(KnownTerminal.Shown[y - 1][x])) {
                 lowest = y;
@@ -215,7 +248,21 @@ void UpdateHandBack()
     };
     put(kOwnColours);
     if (!KnownTerminal.Utf8) put("\x1b(B");  // the terminal's own set, should a send have been cut short
-    if (lowest > 0 && !KnownTerminal.ShellHasCursor) {
+    if (KnownTerminal.LineRow > 0 && lowest > 0 && !KnownTerminal.ShellHasCursor) {
+        // From the cursor's line to the start of the row below our lowest,
+        // or where the last line end led (an empty last line kept).
+        int target = lowest + 1;
+        if (!Marks.FullScreen && Marks.FlowRow > target) target = Marks.FlowRow;
+        bool fresh = target > KnownTerminal.LineRow;
+        if (fresh) target = KnownTerminal.LineRow;
+        if (target != KnownTerminal.ShownY) {
+            put("\x1b[");
+            put_number(target < KnownTerminal.ShownY ? KnownTerminal.ShownY - target
+                                                     : target - KnownTerminal.ShownY);
+            put(target < KnownTerminal.ShownY ? "A" : "B");
+        }
+        put(fresh ? "\r\n" : "\r");
+    } else if (lowest > 0 && !KnownTerminal.ShellHasCursor) {
         int row = lowest + 1 > KnownTerminal.FreeRow ? lowest + 1 : KnownTerminal.FreeRow;
         // Lines end where their last line end led, an empty last line kept.
         if (!Marks.FullScreen && Marks.FlowRow > row) row = Marks.FlowRow;
@@ -246,6 +293,8 @@ void AppendAnchor()
 // painted.
 void AppendTakeOver()
 {
+    AskWhereUserTextEnds();
+    KnownTerminal.LineRow = 0;  // the whole screen is ours: every position is known
     KnownTerminal.Painted = true;
     KnownTerminal.AnchorPending = false;
     KnownTerminal.RowsAbove = 0;
@@ -313,6 +362,19 @@ void HandleRedraw()
     // we wrote are painted again.
     if (resumed) {
         KnownTerminal.ShellHasCursor = true;
+        if (KnownTerminal.LineRow > 0) {
+            // The shell's lines now stand below ours: go on from its fresh line.
+            for (auto& row : KnownTerminal.Known)
+                for (bool& known : row) known = false;
+            KnownTerminal.ShownX = 1;
+            KnownTerminal.ShownY = KnownTerminal.LineRow;
+            KnownTerminal.ShownColoursKnown = false;
+            return;
+        }
+    } else if (KnownTerminal.LineRow > 0) {
+        // Lines in the user's terminal: the terminal keeps or reflows them itself.
+        KnownTerminal.ShownColoursKnown = false;
+        return;
     } else {
         for (int y = 0; y < kScreenRows; ++y) {
             KnownTerminal.Stale[y] = true;
@@ -352,7 +414,9 @@ void SendCells(bool place_cursor)
         // Rows above the terminal's top went into the scrollback; a full
         // screen's rows below its bottom are cut off.
         int row = GlassRow(y + 1);
-        if (row < 1 || (full_screen && row > KnownTerminal.Rows)) continue;
+        if (KnownTerminal.LineRow > 0 ? !RowReachable(y + 1)
+                                      : row < 1 || (full_screen && row > KnownTerminal.Rows))
+            continue;
         // Only rows written since the last send can differ from the glass.
         if (!Marks.RowChanged[y] && !KnownTerminal.Stale[y]) continue;
         KnownTerminal.Stale[y] = false;
@@ -365,11 +429,17 @@ void SendCells(bool place_cursor)
                 continue;
             AppendAnchor();
             KnownTerminal.ShellHasCursor = false;
-            if (row > KnownTerminal.Rows) {
-                AppendRowsUp(row - KnownTerminal.Rows);
-                row = KnownTerminal.Rows;
+            if (KnownTerminal.LineRow > 0) {
+                if (KnownTerminal.ShownX != x + 1 || KnownTerminal.ShownY != y + 1)
+                    AppendCursorMove(x + 1, y + 1);
+            } else {
+                if (row > KnownTerminal.Rows) {
+                    AppendRowsUp(row - KnownTerminal.Rows);
+                    row = KnownTerminal.Rows;
+                }
+                if (KnownTerminal.ShownX != x + 1 || KnownTerminal.ShownY != y + 1)
+                    AppendCursorTo(x + 1, row);
             }
-            if (KnownTerminal.ShownX != x + 1 || KnownTerminal.ShownY != y + 1) AppendCursorTo(x + 1, row);
             CellColours colours = ShownAs(cell.Colours);
             if (!KnownTerminal.ShownColoursKnown || !SameColours(KnownTerminal.ShownColours, colours)) {
                 AppendColours(colours);
@@ -435,8 +505,7 @@ void WriteHandBack()
     if (length == 0) return;
     Output.HandBackLength[index] = 0;  // once: a second line feed would scroll again
     Output.OnAlternate = 0;
-    ssize_t ignored = write(STDOUT_FILENO, Output.HandBack[index], length);
-    (void)ignored;
+    WriteWithin(Output.HandBack[index], length, 1000);  // a terminal that stopped reading never holds us
 }
 
 bool TakesAlternateScreen()
@@ -460,8 +529,7 @@ void LeaveAlternateScreen()
     Output.HandBackLength[0] = 0;
     Output.HandBackLength[1] = 0;
     static const char kLeave[] = "\x1b[?1049l\x1b[0m";
-    ssize_t           ignored = write(STDOUT_FILENO, kLeave, sizeof kLeave - 1);
-    (void)ignored;
+    WriteWithin(kLeave, sizeof kLeave - 1, 1000);
 }
 
 size_t HandBackBytes(const char** bytes)
@@ -476,6 +544,26 @@ void SendBell() { CheckedWrite("\a", 1); }
 void SendScrollUp(int top, int bottom)
 {
     Output.Length = 0;
+    if (KnownTerminal.LineRow > 0 && !Marks.FullScreen) {
+        // Lines in the user's terminal: a line end from the cursor's line
+        // scrolls the terminal itself where it must, into the scrollback.
+        if (top == 1 && bottom == kScreenRows) {
+            if (KnownTerminal.ShownY != KnownTerminal.LineRow) AppendCursorMove(1, KnownTerminal.LineRow);
+            AppendOut("\r\n", 2);
+            ++KnownTerminal.LinesDown;
+            KnownTerminal.ShownX = 1;
+        }
+        SendOutput();
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < kScreenColumns; ++x) {
+                KnownTerminal.Shown[y - 1][x] = KnownTerminal.Shown[y][x];
+                KnownTerminal.Known[y - 1][x] = KnownTerminal.Known[y][x] && top == 1 &&
+                                                bottom == kScreenRows;
+            }
+        for (int x = 0; x < kScreenColumns; ++x) KnownTerminal.Known[bottom - 1][x] = false;
+        UpdateHandBack();
+        return;
+    }
     AppendAnchor();
     // The whole screen scrolling in the user's terminal scrolls all of it,
     // so its top line goes into the scrollback and none is lost.

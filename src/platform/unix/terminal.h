@@ -65,7 +65,13 @@ struct KnownTerminalState {
     // lines on the normal one are never touched; at the end the last screen
     // is written into the normal one below them.
     bool TakesAlternate = false;
-    bool Alternate = false;  // the full screen took the alternate screen
+    bool Alternate = false;      // the full screen took the alternate screen
+    bool AskAtTakeOver = false;  // the first full screen first asks where the user's text ends
+    // Lines written into the user's terminal without knowing where its
+    // cursor stands: positions are counted from the cursor's own line, which
+    // shows this model row (0: positions are the terminal's own).
+    int LineRow = 0;
+    int LinesDown = 0;  // line ends sent since: rows above that many are surely on the glass
 };
 extern KnownTerminalState KnownTerminal;
 
@@ -77,8 +83,17 @@ struct TerminalModesState {
     int                   WakeFds[2] = { -1, -1 };
     struct termios        SavedModes = {};
     volatile sig_atomic_t RawModeOn = 0;
+    bool                  RawModeWanted = false;  // keys or an answer are read: raw again after a resume
     bool                  Started = false;
     bool                  Ending = false;  // shutting down: write failures no longer reported
+    // After a Ctrl-C the reader may never take another byte: what is still
+    // written goes out within a bound (1), or, once one did not, not at all (2).
+    volatile sig_atomic_t OutputStuck = 0;
+    // The cursor-position answer is still on its way, due by AnswerDueMs on
+    // the monotonic clock; until then its bytes are no keys, and the terminal
+    // is not handed back before it came.
+    volatile sig_atomic_t AnswerOwed = 0;
+    volatile long long    AnswerDueMs = 0;
 };
 extern TerminalModesState Modes;
 
@@ -109,8 +124,22 @@ extern volatile sig_atomic_t Resumed;          // continued after a stop
 
 // ---- Modes and signals (terminal_modes.cpp) ----
 
-/// Raw mode on again after a resume; the size read again.
+/// Raw mode on again after a resume, if it was on; the size read again.
 void ReenterTerminal();
+/// Switches the keyboard to raw mode for keys or an answer; returns false
+/// when there is none to switch. A change a signal broke off is made again.
+bool EnterRawMode();
+/// Before the first full screen: asks where the cursor stands, so that only
+/// the user's lines go up into the scrollback (when AskAtTakeOver).
+void AskWhereUserTextEnds();
+/// Returns how long the next byte of an escape sequence may take: longer
+/// while the cursor-position answer is still owed, so its bytes are never keys.
+int KeySequenceGapMs();
+/// The owed cursor-position answer was read (by the key decoder).
+void CursorAnswerCame();
+/// Writes to standard output what it can within timeout_ms; returns true
+/// when all went. Async-signal-safe: for what must never block for ever.
+bool WriteWithin(const char* bytes, size_t count, int timeout_ms);
 /// Reads the terminal's size, where its cursor stands (asked when can_ask)
 /// and how to get there at the first output; returns the model's start cursor.
 DeviceStart TakeOverGlass(bool can_ask);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -26,19 +27,71 @@ volatile sig_atomic_t Resumed = 0;
 
 namespace {
 
+// How long a late answer is waited for, counted from the question: on a
+// link slow both ways it comes back after twice the link's delay.
+constexpr int kAnswerDueMs = 4000;
+// A hand-back or a last line to a reader that takes nothing more.
+constexpr int kBoundedWriteMs = 1000;
+
+long long NowMs()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 // ---- The byte seam ----
 
-int UnixWrite(const char* bytes, size_t count)
+}  // namespace
+
+bool WriteWithin(const char* bytes, size_t count, int timeout_ms)
 {
+    int       saved_errno = errno;
+    int       flags = fcntl(STDOUT_FILENO, F_GETFL);
+    long long due = NowMs() + timeout_ms;
+    if (flags >= 0 && (flags & O_NONBLOCK) == 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
     while (count > 0) {
         ssize_t n = write(STDOUT_FILENO, bytes, count);
+        if (n > 0) {
+            bytes += n;
+            count -= static_cast<size_t>(n);
+            continue;
+        }
+        long long left = due - NowMs();
+        if (n == 0 || (errno != EINTR && errno != EAGAIN) || left <= 0) break;
+        struct pollfd p = { STDOUT_FILENO, POLLOUT, 0 };
+        poll(&p, 1, static_cast<int>(left));
+    }
+    if (flags >= 0 && (flags & O_NONBLOCK) == 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
+    errno = saved_errno;
+    return count == 0;
+}
+
+namespace {
+
+// A write that a Ctrl-C breaks off comes back with EINTR, so the run ends
+// even when the reader takes nothing (a pipe into a program that stopped
+// reading, a terminal that stopped).
+int UnixWrite(const char* bytes, size_t count)
+{
+    // After the first bounded write that did not get through, nothing more is tried.
+    if (Modes.OutputStuck == 1 && !WriteWithin(bytes, count, kBoundedWriteMs)) Modes.OutputStuck = 2;
+    if (Modes.OutputStuck) return 0;
+    while (count > 0) {
+        if (BreakRequested) return EINTR;
+        // Waiting here rather than in write lets a Ctrl-C that lands just
+        // before the wait end it too.
+        struct pollfd p[2] = { { STDOUT_FILENO, POLLOUT, 0 }, { Modes.WakeFds[0], POLLIN, 0 } };
+        if (poll(p, 2, -1) < 0 && errno != EINTR) return errno;
+        if (p[1].revents != 0) {
+            char drained[64];
+            while (read(Modes.WakeFds[0], drained, sizeof drained) > 0) {}
+        }
+        if (BreakRequested) return EINTR;
+        if (p[0].revents == 0) continue;
+        ssize_t n = write(STDOUT_FILENO, bytes, count);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                struct pollfd p = { STDOUT_FILENO, POLLOUT, 0 };
-                poll(&p, 1, 1000);
-                continue;
-            }
+            if (errno == EINTR || errno == EAGAIN) continue;
             return errno;
         }
         if (n == 0) return EIO;
@@ -78,32 +131,73 @@ int UnixSize(int* rows, int* columns)
 
 // ---- Raw mode ----
 
-// Async-signal-safe: only write and tcsetattr.
-void LeaveRawMode()
+// A change that a signal broke off (the SIGCONT after a stop, say) is made
+// again. Async-signal-safe.
+bool SetModes(const struct termios& modes)
 {
-    static const char kReset[] = "\x1b[0m\x1b[?25h";
-    if (KnownTerminal.IsTerminal) {
-        WriteHandBack();
-        ssize_t ignored = write(STDOUT_FILENO, kReset, sizeof kReset - 1);
-        (void)ignored;
-    }
-    if (Modes.RawModeOn) {
-        tcsetattr(Modes.KeyFd, TCSANOW, &Modes.SavedModes);
-        Modes.RawModeOn = 0;
-    }
+    int r;
+    do r = tcsetattr(Modes.KeyFd, TCSANOW, &modes);
+    while (r != 0 && errno == EINTR);
+    return r == 0;
 }
 
-void EnterRawMode()
+// The rest of an owed answer is read and dropped, so the shell never gets
+// it: up to its final "R" after a digit, or until it is due. Async-signal-safe.
+void SwallowAnswer()
 {
-    if (Modes.KeyFd < 0 || Modes.RawModeOn) return;
+    bool after_digit = false;
+    while (Modes.AnswerOwed) {
+        long long     left = Modes.AnswerDueMs - NowMs();
+        struct pollfd p = { Modes.KeyFd, POLLIN, 0 };
+        if (left <= 0) break;
+        int r = poll(&p, 1, static_cast<int>(left));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        unsigned char c;
+        ssize_t       n = read(Modes.KeyFd, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n != 1) break;
+        if (c == 'R' && after_digit) break;
+        after_digit = c >= '0' && c <= '9';
+    }
+    Modes.AnswerOwed = 0;
+}
+
+// Async-signal-safe: only bounded writes, poll, read and tcsetattr.
+void LeaveRawMode()
+{
+    int               saved_errno = errno;
+    static const char kReset[] = "\x1b[0m\x1b[?25h";
+    if (Modes.RawModeOn && Modes.AnswerOwed) SwallowAnswer();
+    if (KnownTerminal.IsTerminal) {
+        WriteHandBack();
+        WriteWithin(kReset, sizeof kReset - 1, kBoundedWriteMs);
+    }
+    if (Modes.RawModeOn) {
+        SetModes(Modes.SavedModes);
+        Modes.RawModeOn = 0;
+    }
+    errno = saved_errno;
+}
+
+}  // namespace
+
+bool EnterRawMode()
+{
+    if (Modes.KeyFd < 0) return false;
+    Modes.RawModeWanted = true;
+    if (Modes.RawModeOn) return true;
     struct termios raw = Modes.SavedModes;
     // Ctrl-C and Ctrl-Z stay signals; keys come one by one, unechoed and untranslated.
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(Modes.KeyFd, TCSANOW, &raw) == 0) Modes.RawModeOn = 1;
+    if (SetModes(raw)) Modes.RawModeOn = 1;
+    return Modes.RawModeOn != 0;
 }
+
+namespace {
 
 // ---- Size and cursor ----
 
@@ -120,14 +214,16 @@ void ReadTerminalSize()
 // ahead of the answer are kept for later reads.
 bool AskCursorPosition(int* row, int* column)
 {
+    Modes.AnswerDueMs = NowMs() + kAnswerDueMs;
+    Modes.AnswerOwed = 1;
     CheckedWrite("\x1b[6n", 4);
     unsigned char got[64];
     size_t        length = 0;
     while (length < sizeof got) {
         unsigned char c;
         int           r = Terminal.ReadByte(&c, 500);
-        if (r == EINTR) continue;
-        if (r != 0) break;
+        if (r == EINTR && Modes.AnswerOwed) continue;
+        if (r != 0) break;  // not in time, or swallowed while the run was stopped
         got[length++] = c;
         if (c != 'R') continue;
         // Find the answer's start and read it.
@@ -143,6 +239,7 @@ bool AskCursorPosition(int* row, int* column)
                 if (values[which] > 9999) ok = false;
             }
             if (!ok || which != 1) break;
+            Modes.AnswerOwed = 0;
             for (size_t k = 0; k < s; ++k) KeepTypedAhead(got[k]);
             *row = values[0];
             *column = values[1];
@@ -168,6 +265,9 @@ void WakeKeyWait()
 void OnBreak(int)
 {
     if (BreakRequested < 2) BreakRequested = BreakRequested + 1;
+    // The run ends now: its "^C" and hand-back must not wait for ever on a
+    // reader that takes nothing.
+    if (Modes.OutputStuck == 0) Modes.OutputStuck = 1;
     WakeKeyWait();
 }
 
@@ -213,8 +313,8 @@ void OnSuspend(int)
 
 void OnTerminate(int sig)
 {
-    LeaveRawMode();
     WriteHeldOutput();  // full report blocks still held in memory go to the file first
+    LeaveRawMode();
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -252,13 +352,38 @@ void CheckedWrite(const char* bytes, size_t count)
 {
     if (count == 0) return;
     int err = Terminal.Write(bytes, count);
-    if (err != 0 && !Modes.Ending) RunTimeError(FileErrorNumber(err), kPlaceConsoleWrite);
+    if (err == 0 || Modes.Ending) return;
+    if (err == EINTR) CheckFile(kFileBreak, kPlaceConsoleWrite);  // Ctrl-C while the write waited
+    // The reader went away: the run ends quietly, as a filter's does.
+    if (err == EPIPE) EndBySignal(SIGPIPE);
+    RunTimeError(FileErrorNumber(err), kPlaceConsoleWrite);
 }
 
 void ReenterTerminal()
 {
-    EnterRawMode();
+    if (Modes.RawModeWanted) EnterRawMode();
     ReadTerminalSize();
+}
+
+int KeySequenceGapMs()
+{
+    constexpr int kSequenceGapMs = 50;  // bytes of one sequence follow each other closely
+    if (!Modes.AnswerOwed) return kSequenceGapMs;
+    long long left = Modes.AnswerDueMs - NowMs();
+    return left > kSequenceGapMs ? static_cast<int>(left) : kSequenceGapMs;
+}
+
+void CursorAnswerCame() { Modes.AnswerOwed = 0; }
+
+void AskWhereUserTextEnds()
+{
+    if (!KnownTerminal.AskAtTakeOver) return;
+    KnownTerminal.AskAtTakeOver = false;
+    int row = 0, column = 0;
+    if (!EnterRawMode() || !AskCursorPosition(&row, &column)) return;
+    if (row < 1) row = 1;
+    if (row > KnownTerminal.Rows) row = KnownTerminal.Rows;
+    KnownTerminal.ContentRows = row - 1 + (column > 1 ? 1 : 0);
 }
 
 // ---- Start and stop ----
@@ -282,6 +407,17 @@ DeviceStart TakeOverGlass(bool can_ask)
     ReadTerminalSize();
     int  row = 0, column = 0;
     bool answered = can_ask && AskCursorPosition(&row, &column);
+    if (!answered && !can_ask) {
+        // Not asked: lines go out from where the cursor stands, counted from
+        // its line, and a full screen first scrolls every row up.
+        KnownTerminal.LineRow = kScreenRows;
+        KnownTerminal.ShownY = kScreenRows;
+        KnownTerminal.ShownX = 0;
+        KnownTerminal.ContentRows = KnownTerminal.Rows;
+        start.Column = 1;
+        start.Row = kScreenRows;
+        return start;
+    }
     if (!answered) {
         // Nowhere known: nothing of the user's screen is cleared. Output, if
         // any, starts on the terminal's bottom row, scrolling up what is there.
@@ -326,7 +462,7 @@ DeviceStart StartDevice()
         close(Modes.KeyFd);
         Modes.KeyFd = -1;
     }
-    if (Modes.KeyFd >= 0) OpenWakePipe();
+    OpenWakePipe();
     CatchSignal(SIGINT, OnBreak);
     for (int sig : kEndingSignals) CatchSignal(sig, OnTerminate);
 #ifdef SIGRTMIN
@@ -336,14 +472,20 @@ DeviceStart StartDevice()
     // Over the file-size limit a write fails with EFBIG instead, and the run
     // ends with the disk-write error report.
     signal(SIGXFSZ, SIG_IGN);
+    // The keyboard's modes change only once keys or an answer are to be
+    // read: a report, the usage screen or a pipe never touch them, so a
+    // pager's modes stay its own and a background run does not stop.
     if (Modes.KeyFd >= 0) {
         CatchSignal(SIGTSTP, OnSuspend);
         CatchSignal(SIGCONT, OnRedraw);
-        EnterRawMode();
     }
     if (!KnownTerminal.IsTerminal) return start;
     CatchSignal(SIGWINCH, OnRedraw);
-    return TakeOverGlass(Modes.KeyFd >= 0);
+    // Where the cursor stands is asked only for a full screen, the one
+    // output that needs it.
+    start = TakeOverGlass(false);
+    KnownTerminal.AskAtTakeOver = Modes.KeyFd >= 0;
+    return start;
 }
 
 void StopDevice()
@@ -372,6 +514,8 @@ void ResetDevice()
     ResetKeyInput();
     ResetScreenOutput();
     RedrawRequested = 0;
+    Modes.OutputStuck = 0;
+    Modes.AnswerOwed = 0;
 }
 
 bool DeviceShowsCells() { return KnownTerminal.IsTerminal && !KnownTerminal.HandedOver; }
@@ -379,5 +523,5 @@ bool DeviceShowsCells() { return KnownTerminal.IsTerminal && !KnownTerminal.Hand
 void DiscardPendingKeys()
 {
     ResetKeyInput();
-    if (Modes.KeyFd >= 0) tcflush(Modes.KeyFd, TCIFLUSH);
+    if (Modes.KeyFd >= 0 && Modes.RawModeOn) tcflush(Modes.KeyFd, TCIFLUSH);
 }
