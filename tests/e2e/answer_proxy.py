@@ -1,10 +1,22 @@
 #!/usr/bin/env python3
-"""Runs a command on a terminal of its own and passes bytes both ways, but
-holds back the terminal's answers to a cursor-position query, as a slow
-link would: --delay SECONDS sends each answer that much later (the bytes
-typed after it wait behind it), --drop never sends one.
+"""A slow link between a terminal and a command: runs the command on a
+terminal of its own and passes bytes both ways, late.
 
-    answer_proxy.py (--delay SECONDS | --drop) COMMAND [ARGS...]
+    answer_proxy.py [--link SECONDS] [--delay SECONDS | --drop]
+                    [--spread SECONDS] [--stop-at-query] [--stall-while FILE]
+                    COMMAND [ARGS...]
+    answer_proxy.py --listen SECONDS
+
+--link holds every byte, each way, that long (a slow ssh link). --delay holds
+the terminal's answers to a cursor-position query that much longer (the
+bytes typed after one wait behind it); --drop never sends one. --spread sends
+an answer's bytes that far apart. --stop-at-query types Ctrl-Z to the command
+the moment its query passes, while the answer is still on its way.
+--stall-while takes nothing from the command while FILE exists, as a
+terminal that stopped reading: its writes then wait once the buffers fill.
+
+--listen is the next program that reads the terminal: it reads whatever
+comes for SECONDS and prints "HEARD: none", or "HEARD:" and the bytes.
 """
 import fcntl
 import os
@@ -18,17 +30,47 @@ import time
 import tty
 
 ANSWER = re.compile(rb"\x1b\[[0-9]+;[0-9]+R")
+QUERY = b"\x1b[6n"
+
+
+def listen(seconds):
+    saved = termios.tcgetattr(0)
+    tty.setraw(0)
+    heard = b""
+    end = time.monotonic() + seconds
+    try:
+        while True:
+            left = end - time.monotonic()
+            if left <= 0:
+                break
+            ready, _, _ = select.select([0], [], [], left)
+            if ready:
+                heard += os.read(0, 4096)
+    finally:
+        termios.tcsetattr(0, termios.TCSAFLUSH, saved)
+    print("HEARD: " + (heard.hex(" ") if heard else "none"), flush=True)
 
 
 def main():
     args = sys.argv[1:]
-    delay, drop = 0.0, False
-    if args[0] == "--drop":
-        drop = True
-        args = args[1:]
-    else:
-        delay = float(args[1])
-        args = args[2:]
+    if args[0] == "--listen":
+        listen(float(args[1]))
+        return
+    link, delay, spread, drop, stop, stall = 0.0, 0.0, 0.0, False, False, None
+    while args and args[0].startswith("--"):
+        option = args.pop(0)
+        if option == "--drop":
+            drop = True
+        elif option == "--stop-at-query":
+            stop = True
+        elif option == "--link":
+            link = float(args.pop(0))
+        elif option == "--delay":
+            delay = float(args.pop(0))
+        elif option == "--spread":
+            spread = float(args.pop(0))
+        elif option == "--stall-while":
+            stall = args.pop(0)
     size = fcntl.ioctl(0, termios.TIOCGWINSZ, b"\0" * 8)
     pid, fd = pty.fork()
     if pid == 0:
@@ -36,36 +78,58 @@ def main():
     fcntl.ioctl(fd, termios.TIOCSWINSZ, size)
     saved = termios.tcgetattr(0)
     tty.setraw(0)
-    held = []          # (time to send, bytes), in order
+    to_command = []   # (time to send, bytes), in order
+    to_terminal = []
+    seen = b""        # the command's last bytes, for a query cut in two
+
+    def hold(queue, at, data):
+        queue.append((max(at, queue[-1][0]) if queue else at, data))
+
     try:
-        while True:
-            timeout = None
-            if held:
-                timeout = max(0.0, held[0][0] - time.monotonic())
-            ready, _, _ = select.select([0, fd], [], [], timeout)
+        command_open = True
+        while command_open or to_terminal:
             now = time.monotonic()
-            while held and held[0][0] <= now:
-                os.write(fd, held.pop(0)[1])
+            while to_command and to_command[0][0] <= now:
+                try:
+                    os.write(fd, to_command.pop(0)[1])
+                except OSError:
+                    to_command.clear()
+            while to_terminal and to_terminal[0][0] <= now:
+                os.write(1, to_terminal.pop(0)[1])
+            due = [q[0][0] for q in (to_command, to_terminal) if q]
+            timeout = max(0.0, min(due) - now) if due else None
+            readers = [0, fd] if command_open else []
+            if stall and os.path.exists(stall):
+                readers = [0]
+                timeout = 0.05 if timeout is None else min(timeout, 0.05)
+            ready, _, _ = select.select(readers, [], [], timeout)
+            now = time.monotonic()
             if fd in ready:
                 try:
                     data = os.read(fd, 4096)
                 except OSError:
-                    break
+                    data = b""
                 if not data:
-                    break
-                os.write(1, data)
+                    command_open = False
+                    continue
+                if stop and QUERY in seen[-3:] + data:
+                    os.write(fd, b"\x1a")
+                seen = (seen + data)[-8:]
+                hold(to_terminal, now + link, data)
             if 0 in ready:
                 data = os.read(0, 4096)
                 pieces = ANSWER.split(data)
                 answers = ANSWER.findall(data)
                 for i, piece in enumerate(pieces):
                     if piece:
-                        if held:
-                            held.append((held[-1][0], piece))
-                        else:
-                            os.write(fd, piece)
+                        hold(to_command, now + link, piece)
                     if i < len(answers) and not drop:
-                        held.append((now + delay, answers[i]))
+                        at = now + link + delay
+                        if spread > 0:
+                            for k, byte in enumerate(answers[i]):
+                                hold(to_command, at + k * spread, bytes([byte]))
+                        else:
+                            hold(to_command, at, answers[i])
     finally:
         termios.tcsetattr(0, termios.TCSAFLUSH, saved)
     _, status = os.waitpid(pid, 0)

@@ -1,8 +1,9 @@
 # Ctrl-C ends a run that waits in the file system (a FIFO with nobody at the
-# other end, a writer that stays silent) at once, and a second Ctrl-C ends a
-# report walk whose first one is still waiting for the walk's end (an endless
-# log). Each ends as any Ctrl-C does: "^C" at the cursor, status 255, the
-# terminal handed back, the report holding what had reached the disk.
+# other end, a writer that stays silent) at once, a live feed at its next
+# read, and a second Ctrl-C ends a report walk whose first one is still
+# waiting for the walk's end (an endless log). Each ends as any Ctrl-C does:
+# "^C" at the cursor, status 255, the terminal handed back, the report
+# holding what had reached the disk.
 source "$(dirname "$0")/lib.sh"
 source "$HERE/exact_lib.sh"
 
@@ -60,10 +61,24 @@ done
 head -c $(( $(stat -c %s "$WORK/full.rpt") / 128 * 128 )) "$WORK/full.rpt" > "$WORK/expected.rpt"
 expect_bytes "silent log writer: report" "$WORK/expected.rpt" "$WORK/run/R.TXT"
 
-# An endless log: the first Ctrl-C waits for the walk's end, which never
-# comes; the second ends the run.
+# A live feed: the log is a FIFO whose writer keeps sending. A Ctrl-C that
+# lands between two reads is taken at the next read, not at the walk's end.
 with_log ""
-ln -sf /dev/zero "$WORK/run/ACTIVITY.LOG"
+rm "$WORK/run/ACTIVITY.LOG"
+mkfifo "$WORK/run/ACTIVITY.LOG"
+(while printf "$RECORD"; do :; done > "$WORK/run/ACTIVITY.LOG") 2>/dev/null &
+FEED=$!
+tmux_start_bare '[R.TXT]'
+tmux_wait_for "Sending output to FILE :  R.TXT"
+tmux_keys C-c
+broken "live log feed" "Sending output to FILE :  R.TXT"
+kill "$FEED" 2>/dev/null
+wait "$FEED" 2>/dev/null
+
+# An endless regular log: the first Ctrl-C waits for the walk's end, which
+# never comes; the second ends the run.
+with_log ""
+truncate -s 1T "$WORK/run/ACTIVITY.LOG"
 tmux_start_bare '[R.TXT]'
 tmux_pid > /dev/null
 still_running "endless log, at the start"
@@ -71,5 +86,54 @@ tmux_keys C-c
 still_running "endless log, one Ctrl-C"
 tmux_keys C-c
 broken "endless log, second Ctrl-C" "Sending output to FILE :  R.TXT"
+
+# Standard output a pipe into a reader that takes nothing and ignores
+# Ctrl-C: the write waits, and a Ctrl-C still ends the run (255) at once.
+with_log "$(for i in $(seq 300); do printf '%s' "$RECORD"; done)"
+tmux_shell
+tmux_type "($(printf '%q' "$SESRV"); echo \$? > $WORK/status) | (trap '' INT; sleep 8)"
+sleep 1
+tmux_keys C-c
+for i in $(seq 40); do [ -s "$WORK/status" ] && break; sleep 0.1; done
+expect_eq "Ctrl-C at a blocked write: status" 255 "$(cat "$WORK/status" 2>/dev/null)"
+
+# A terminal that stopped reading (the proxy takes nothing while STALL
+# exists) with a report written onto it: SIGTERM still ends the run, its
+# hand-back bounded.
+with_log "$(for i in $(seq 3000); do printf '%s' "$RECORD"; done)"
+touch "$WORK/STALL"
+tmux_new_server
+tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -c "$WORK/run" \
+    python3 "$HERE/answer_proxy.py" --stall-while "$WORK/STALL" \
+    bash -c "$(printf '%q' "$SESRV") '[/dev/tty]' & echo \$! > $WORK/pid; wait \$!; echo \$? > $WORK/status; sleep 30"
+sleep 1
+kill -TERM "$(tmux_pid)"
+for i in $(seq 50); do [ -s "$WORK/status" ] && break; sleep 0.1; done
+expect_eq "SIGTERM at a terminal that stopped reading: status" 143 "$(cat "$WORK/status" 2>/dev/null)"
+rm -f "$WORK/STALL"
+
+# SIGTERM during a report walk on a live feed: the held full blocks go to
+# the report before the handler writes anything to the terminal.
+with_log ""
+rm "$WORK/run/ACTIVITY.LOG"
+mkfifo "$WORK/run/ACTIVITY.LOG"
+(while printf "$RECORD"; do :; done > "$WORK/run/ACTIVITY.LOG") 2>/dev/null &
+FEED=$!
+REAL_SESRV=$SESRV
+printf '#!/bin/sh\nexec strace -qq -e trace=openat,write -o %q %q "$@"\n' "$WORK/trace" "$REAL_SESRV" > "$WORK/traced.sh"
+chmod +x "$WORK/traced.sh"
+SESRV=$WORK/traced.sh
+tmux_start_bare '[R.TXT]'
+SESRV=$REAL_SESRV
+tmux_wait_for "Sending output to FILE :  R.TXT"
+sleep 0.5
+kill -TERM "$(pgrep -P "$(tmux_pid)")"
+tmux_wait_exit
+expect_eq "SIGTERM on a live feed: status" 143 "$STATUS"
+kill "$FEED" 2>/dev/null
+wait "$FEED" 2>/dev/null
+REPORT_FD=$(grep -m1 'R.TXT' "$WORK/trace" | sed 's/.*= //')
+expect_eq "SIGTERM on a live feed: the held blocks first" "write($REPORT_FD" \
+    "$(sed -n '/SIGTERM/,$p' "$WORK/trace" | grep -m1 -o '^write([0-9]*')"
 
 finish

@@ -80,8 +80,10 @@ expect_eq "nothing copied to the clipboard" "" "$(tmux -L "$TMUX_SOCKET" list-bu
 # expect_glyphs_only WHAT [LINE-ENDS]: the recorded bytes, without the
 # recorder's own first and last lines: every ESC starts one of the console's
 # own sequences (cursor, colours, cursor show/hide, the alternate screen,
-# scroll margins, index, clearing, position query), no other C0 or C1 control is sent (but CR LF with
-# LINE-ENDS), and the first record's name went out as glyphs.
+# scroll margins, index, clearing, position query, the moves of lines in the
+# user's terminal with their carriage returns), no other C0 or C1 control is
+# sent (but CR LF with LINE-ENDS), and the first record's name went out as
+# glyphs.
 expect_glyphs_only() {
     local problem
     problem=$(perl -0777 -e '
@@ -90,7 +92,7 @@ expect_glyphs_only() {
         s/\nScript done on [^\n]*\n?\z//;
         my $name = "\xe2\x86\x90[2J\xe2\x86\x90[1;1HCLEARED";
         index($_, $name) >= 0 or die "first name not sent as glyphs\n";
-        s/\e\[(?:\?25[lh]|\?1049[lh]|[0-9;]*[HmrJK]|6n)|\eD//g;
+        s/\e\[(?:\?25[lh]|\?1049[lh]|[0-9;]*[HmrJKABC]|6n)|\eD|\r(?!\r*\n)//g;
         s/\r+\n//g if $ARGV[0];   # the terminal adds a CR to each LF
         /[\x00-\x1f\x7f]/ and die sprintf("control byte 0x%02x sent at offset %d\n", ord($&), $-[0]);
         /\xc2[\x80-\x9f]/ and die "C1 control sent\n";

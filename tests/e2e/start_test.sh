@@ -48,15 +48,14 @@ expect_eq "start on row 23: the history" "$(shell_lines 1 2)" "$(tmux_screen -S 
 
 # ---- Starting below row 25 of a tall terminal ----
 
-# The cursor on row 35 of 40: the terminal is scrolled ten rows so that the
-# cursor's line is our last row, then the notice scrolls four more.
+# The cursor on row 35 of 40: lines go into the user's scrolling terminal
+# where its cursor stands, below row 25 too.
 PANE_ROWS=40 LINES_BEFORE=34
 tmux_start_then ':' '[R.TXT]'
 tmux_wait_exit
 expect_eq "start on row 35 of 40: status" 0 "$STATUS"
-tmux_wait_rows 1 "$(shell_lines 15 34)"$'\n\n'"$BANNER"$'\n\n'"$NOTICE"$'\n'
-expect_eq "start on row 35 of 40: below row 25" "" "$(tmux_screen | sed -n '26,$p' | tr -d ' \n')"
-tmux_wait_cursor 1,25 "the cursor after a report started on row 35 of 40"
+tmux_wait_rows 1 "$(shell_lines 1 34)"$'\n\n'"$BANNER"$'\n\n'"$NOTICE"$'\n'
+tmux_wait_cursor 1,39 "the cursor after a report started on row 35 of 40"
 PANE_ROWS=25 LINES_BEFORE=0
 
 # ---- A resize ----

@@ -1,0 +1,84 @@
+# The terminal's modes change only when keys or an answer will be read:
+# never for the usage screen, a report, a missing log or output into a pipe,
+# so a pager's modes stay its own and a background report neither stops nor
+# waits for fg.
+source "$(dirname "$0")/lib.sh"
+
+with_john_log
+JOHN=(-F 03/01/88 -T 04/01/88 -U JOHN SMITH)
+PROMPT="PRESS ANY KEY TO CONTINUE SEARCH"
+mkdir -p "$WORK/run/nolog"
+
+# The program under strace, which notes every terminal ioctl it makes.
+REAL_SESRV=$SESRV
+cat > "$WORK/traced.sh" <<EOF
+#!/bin/sh
+exec strace -qq -e trace=ioctl -o '$WORK/trace' '$REAL_SESRV' "\$@"
+EOF
+chmod +x "$WORK/traced.sh"
+
+# mode_changes: how many times the traced run set or flushed the terminal.
+mode_changes() {
+    grep -cE 'TCSETS|TCFLSH' "$WORK/trace"
+}
+
+# no_mode_change NAME SHELL-WORDS: the words run in a pane (the program
+# traced); it never touches the terminal's modes, which stay as they were.
+no_mode_change() {
+    rm -f "$WORK/trace"
+    tmux_new_server
+    tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -c "$WORK/run" \
+        bash -c "stty -g > $WORK/stty.before; $2; stty -g > $WORK/stty.after; echo 0 > $WORK/status; sleep 30"
+    tmux_wait_exit
+    expect_eq "$1: modes set" 0 "$(mode_changes)"
+    expect_eq "$1: modes kept" "$(cat "$WORK/stty.before")" "$(cat "$WORK/stty.after")"
+}
+TRACED=$(printf '%q' "$WORK/traced.sh")
+no_mode_change "usage screen" "$TRACED '?'"
+no_mode_change "report" "$TRACED '[R.TXT]'"
+no_mode_change "missing log" "cd nolog && $TRACED"
+no_mode_change "cards into a pipe" "$TRACED $(printf '%q ' "${JOHN[@]}") | cat > /dev/null"
+
+# The cards in the terminal do read keys: raw mode, and back at the end.
+rm -f "$WORK/trace"
+SESRV=$WORK/traced.sh
+tmux_start "${JOHN[@]}"
+SESRV=$REAL_SESRV
+tmux_wait_for "$PROMPT"
+tmux_keys q
+tmux_wait_exit
+expect_eq "cards: modes set and put back" 2 "$(grep -c TCSETS "$WORK/trace")"
+
+# Under a pager that switches the terminal itself: after G and q the shell
+# has its own modes again.
+tmux_shell
+tmux_type "stty -g > $WORK/stty.before; $(printf '%q ' "$SESRV" "${JOHN[@]}")| less -R; stty -g > $WORK/stty.after; echo DONE"
+tmux_wait_for "SESsion Record Viewer"
+tmux_keys G
+sleep 0.3
+tmux_keys q
+tmux_wait_for "DONE"
+expect_eq "under a pager: modes kept" "$(cat "$WORK/stty.before")" "$(cat "$WORK/stty.after")"
+
+# In the background a report writes itself whole and ends, and so it does
+# after Ctrl-Z and bg; a report into a named pipe waits for its reader.
+tmux_shell
+# The status is shown plus 1000, so that it reads unlike the typed line.
+tmux_type "$(printf '%q ' "$SESRV") '[BG.TXT]' & wait \$!; echo \"STATUS \$((\$? + 1000))\""
+tmux_wait_for "STATUS 1"
+expect_eq "background report: status" 1 "$(tmux_screen | grep -c 'STATUS 1000')"
+expect_eq "background report: never stopped" 0 "$(tmux_screen | grep -c 'Stopped')"
+expect_eq "background report: the whole report" 12 "$(wc -l < "$WORK/run/BG.TXT")"
+
+mkfifo "$WORK/run/BLOCKED.RPT"
+tmux_type "$(printf '%q ' "$SESRV") '[BLOCKED.RPT]'"
+tmux_wait_for "Sending output to FILE :  BLOCKED.RPT"
+tmux_keys C-z
+tmux_wait_for "Stopped"
+# The shell tells "Done" of a job that ended with status 0.
+tmux_type "bg; cat BLOCKED.RPT > $WORK/blocked.txt"
+tmux_wait_for "Done"
+expect_eq "Ctrl-Z and bg: stopped once only" 1 "$(tmux_screen | grep -c 'Stopped')"
+expect_eq "Ctrl-Z and bg: the whole report" 12 "$(wc -l < "$WORK/blocked.txt")"
+
+finish
