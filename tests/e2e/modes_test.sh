@@ -81,4 +81,22 @@ tmux_wait_for "Done"
 expect_eq "Ctrl-Z and bg: stopped once only" 1 "$(tmux_screen | grep -c 'Stopped')"
 expect_eq "Ctrl-Z and bg: the whole report" 12 "$(wc -l < "$WORK/blocked.txt")"
 
+# A card run started in the background stops at its first change of modes;
+# after fg the change, broken off by the resume, is made again before the
+# cursor is asked for, so only the shell's own lines go up into the
+# scrollback, right above the screen.
+tmux_shell
+tmux_type "set -b; $(printf '%q ' "$SESRV" "${JOHN[@]}")&"
+tmux_wait_for "Stopped"
+tmux_type "fg"
+tmux_wait_for "$PROMPT"
+tmux_keys q
+tmux_type "echo AFTER"
+tmux_wait_for "AFTER"
+# (fg repeats the job's command line; the screen's first row is blank.)
+case "$(tmux_screen -S - | grep -B2 -m1 'SESsion Record Viewer' | head -1)" in
+    *"-U JOHN SMITH") ;;
+    *) fail "background cards, fg: blank rows between the shell's lines and the screen" ;;
+esac
+
 finish
