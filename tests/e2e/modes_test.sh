@@ -85,8 +85,9 @@ expect_eq "Ctrl-Z and bg: the whole report" 12 "$(wc -l < "$WORK/blocked.txt")"
 # after fg the change, broken off by the resume, is made again before the
 # cursor is asked for, so only the shell's own lines go up into the
 # scrollback, right above the screen.
+# (On the normal screen, as in GNU screen, where the cursor is asked for.)
 tmux_shell
-tmux_type "set -b; $(printf '%q ' "$SESRV" "${JOHN[@]}")&"
+tmux_type "set -b; env -u TMUX TERM=screen $(printf '%q ' "$SESRV" "${JOHN[@]}")&"
 tmux_wait_for "Stopped"
 tmux_type "fg"
 tmux_wait_for "$PROMPT"

@@ -7,7 +7,9 @@
 source "$(dirname "$0")/lib.sh"
 
 PROXY=$HERE/answer_proxy.py
-SESRV_Q=$(printf '%q' "$SESRV")
+# As in GNU screen, the one kind of terminal where the cursor is asked for:
+# the search screen goes on the normal screen.
+SESRV_Q="env -u TMUX TERM=screen $(printf '%q' "$SESRV")"
 JOHN=(-F 03/01/88 -T 04/01/88 -U JOHN SMITH)
 JOHN_Q=$(printf '%q ' "${JOHN[@]}")
 PROMPT="PRESS ANY KEY TO CONTINUE SEARCH"

@@ -129,8 +129,9 @@ void ReenterTerminal();
 /// Switches the keyboard to raw mode for keys or an answer; returns false
 /// when there is none to switch. A change a signal broke off is made again.
 bool EnterRawMode();
-/// Before the first full screen: asks where the cursor stands, so that only
-/// the user's lines go up into the scrollback (when AskAtTakeOver).
+/// Before the first full screen on the normal screen: asks where the cursor
+/// stands, so that only the user's lines go up into the scrollback (when
+/// AskAtTakeOver).
 void AskWhereUserTextEnds();
 /// Returns how long the next byte of an escape sequence may take: longer
 /// while the cursor-position answer is still owed, so its bytes are never keys.

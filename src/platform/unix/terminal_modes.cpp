@@ -377,7 +377,8 @@ void CursorAnswerCame() { Modes.AnswerOwed = 0; }
 
 void AskWhereUserTextEnds()
 {
-    if (!KnownTerminal.AskAtTakeOver) return;
+    // On the alternate screen the user's lines are never in the way.
+    if (!KnownTerminal.AskAtTakeOver || KnownTerminal.TakesAlternate) return;
     KnownTerminal.AskAtTakeOver = false;
     int row = 0, column = 0;
     if (!EnterRawMode() || !AskCursorPosition(&row, &column)) return;
