@@ -69,23 +69,7 @@ const char kDecGraphics[256] = {
 
 uint32_t GlyphCodePoint(uint8_t c) { return kGlyphs[c]; }
 
-size_t AppendGlyphUtf8(uint8_t c, char* out)
-{
-    uint32_t u = kGlyphs[c];
-    if (u < 0x80) {
-        out[0] = static_cast<char>(u);
-        return 1;
-    }
-    if (u < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (u >> 6));
-        out[1] = static_cast<char>(0x80 | (u & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | (u >> 12));
-    out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (u & 0x3F));
-    return 3;
-}
+size_t AppendGlyphUtf8(uint8_t c, char* out) { return EncodeUtf8(kGlyphs[c], out); }
 
 char AsciiLookAlike(uint8_t c) { return kAsciiLookAlikes[c]; }
 

@@ -1,4 +1,4 @@
-// UTF-8 decoding: the valid forms only.
+// UTF-8 encoding, and decoding of the valid forms only.
 #include "utf8.h"
 
 int Utf8Length(uint8_t lead)
@@ -39,4 +39,28 @@ size_t DecodeUtf8(const char* bytes, size_t count, uint32_t* code_point)
     }
     *code_point = u;
     return static_cast<size_t>(length);
+}
+
+size_t EncodeUtf8(uint32_t u, char* out)
+{
+    if (u < 0x80) {
+        out[0] = static_cast<char>(u);
+        return 1;
+    }
+    if (u < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (u >> 6));
+        out[1] = static_cast<char>(0x80 | (u & 0x3F));
+        return 2;
+    }
+    if (u < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (u >> 12));
+        out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (u & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (u >> 18));
+    out[1] = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (u & 0x3F));
+    return 4;
 }

@@ -1,4 +1,4 @@
-// UTF-8 decoding with one rule for every reader (the key decoder, the
+// UTF-8 encoding, and decoding with one rule for every reader (the key decoder, the
 // command line, the notice): shortest forms only, no surrogates, nothing
 // past U+10FFFF.
 #pragma once
@@ -17,3 +17,6 @@ bool Utf8Continues(uint8_t lead, int index, uint8_t byte);
 /// returns its length in bytes, or 0 when the bytes begin no whole valid
 /// character (then the first byte stands for itself).
 size_t DecodeUtf8(const char* bytes, size_t count, uint32_t* code_point);
+/// Writes code point u (below U+110000) in UTF-8 at out; returns the byte
+/// count (1-4).
+size_t EncodeUtf8(uint32_t u, char* out);

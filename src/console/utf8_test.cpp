@@ -1,4 +1,4 @@
-// Tests of UTF-8 decoding: the shortest forms of U+0000 to U+10FFFF only.
+// Tests of UTF-8: the shortest forms of U+0000 to U+10FFFF only, both ways.
 #include "utf8.h"
 
 #include <gtest/gtest.h>
@@ -70,3 +70,18 @@ TEST(Utf8Test, OnlyTheShortestFormsOfUnicodeCharactersDecode)
 }
 
 }  // namespace
+
+// Every character, written and read back: the shortest form, which the
+// decoder takes whole.
+TEST(Utf8Test, EveryCharacterEncodedDecodesToItself)
+{
+    for (uint32_t u = 0; u < 0x110000; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF) continue;  // surrogates are no characters
+        char         bytes[4];
+        const size_t length = EncodeUtf8(u, bytes);
+        ASSERT_EQ(u < 0x80 ? 1u : u < 0x800 ? 2u : u < 0x10000 ? 3u : 4u, length) << u;
+        uint32_t back = 0;
+        ASSERT_EQ(length, DecodeUtf8(bytes, length, &back)) << u;
+        ASSERT_EQ(u, back);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "common/command_tail.h"
 #include "common/system_text.h"
+#include "console/utf8.h"
 
 namespace {
 
@@ -11,31 +12,6 @@ namespace {
 // taking at most 3 bytes.
 char        Tail[3 * 32768];
 const char* Words[2];
-
-// Writes code point u in UTF-8 at out; returns the byte count.
-size_t PutUtf8(uint32_t u, char* out)
-{
-    if (u < 0x80) {
-        out[0] = static_cast<char>(u);
-        return 1;
-    }
-    if (u < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (u >> 6));
-        out[1] = static_cast<char>(0x80 | (u & 0x3F));
-        return 2;
-    }
-    if (u < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (u >> 12));
-        out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (u & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (u >> 18));
-    out[1] = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (u & 0x3F));
-    return 4;
-}
 
 }  // namespace
 
@@ -60,7 +36,7 @@ void CommandTailOf(const wchar_t* line, char* out, size_t capacity)
         else if (u >= 0xD800 && u <= 0xDFFF)
             u = 0xFFFD;  // half a pair has no UTF-8 form, and must not become a '?'
         char   bytes[4];
-        size_t n = PutUtf8(u, bytes);
+        size_t n = EncodeUtf8(u, bytes);
         if (length + n + 1 > capacity) break;  // whole characters only
         for (size_t i = 0; i < n; ++i) out[length++] = bytes[i];
     }
