@@ -38,6 +38,10 @@ fi
 
 # Any compiler warning fails the run, in every build below.
 export SESRV_WERROR=ON
+# The tests that need another locale set it themselves; all others expect a
+# UTF-8 one, as a terminal of today has, whatever this shell was started with.
+export LANG=C.UTF-8
+unset LC_ALL LC_CTYPE
 
 # step NAME COMMAND...: runs the command and says how long it took.
 step() {
