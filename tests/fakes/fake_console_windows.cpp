@@ -38,6 +38,20 @@ int FakeWriteStream(const char* bytes, size_t count)
     return 0;
 }
 
+// An 80x25 buffer that is all window, the cursor at its top left.
+int FakeReadInfo(CONSOLE_SCREEN_BUFFER_INFO* info)
+{
+    *info = CONSOLE_SCREEN_BUFFER_INFO {};
+    info->dwSize = { kScreenColumns, kScreenRows };
+    info->srWindow = { 0, 0, kScreenColumns - 1, kScreenRows - 1 };
+    info->wAttributes = 0x07;
+    return FakeTerminal.WriteError;
+}
+
+int FakeFill(int, int, int, WORD) { return FakeTerminal.WriteError; }
+
+int FakeLineFeeds(int) { return FakeTerminal.WriteError; }
+
 // After the typed bytes, no keyboard.
 int FakeReadInput(INPUT_RECORD* record)
 {
@@ -56,8 +70,8 @@ int FakeReadInput(INPUT_RECORD* record)
 void UseFakeTerminal(bool is_terminal)
 {
     FakeTerminal = FakeTerminalState {};
-    WinConsole = ConsolePort { FakeWriteCells, FakeSetCursor,   FakeScrollUp,
-                               FakeBell,       FakeWriteStream, FakeReadInput };
+    WinConsole = ConsolePort { FakeWriteCells, FakeSetCursor, FakeScrollUp, FakeBell,     FakeWriteStream,
+                               FakeReadInput,  FakeReadInfo,  FakeFill,     FakeLineFeeds };
     KnownBuffer.IsConsole = is_terminal;
     ResetConsole();
 }

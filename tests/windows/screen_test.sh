@@ -19,28 +19,13 @@ with_log 'Y 880229 2300 24 - JOHN SMITH\r\n  880229 2330\r\n'\
 
 PROMPT="PRESS ANY KEY TO CONTINUE SEARCH"
 
-# after_exit WHAT: the run has ended; its status and the pane as it is left.
-# The screen after the run, as the program left it. The Unix build then hands
-# the shell a row of its own below its output (a Unix shell begins its prompt
-# where the cursor stands; the Windows one, like DOS's, on a new line): a full
-# screen has moved up one row for it. So the cursor is left out, and a Unix
-# screen that moved is put back in place.
+# after_exit WHAT: the run has ended; its status and the pane as it is left,
+# the cursor too: both builds hand it back at the start of the row below
+# their output, so a full screen moves up one row for it.
 after_exit() {
     tmux_wait_exit
     echo "status $STATUS"
-    settled_screen "$1" | sed '/^cursor /d' | if [ "$SESRV" = "$LINUX_SESRV" ]; then
-        perl -e '
-            my @lines = <STDIN>;
-            if ($lines[0] =~ /SESsion Record Viewer/) {
-                unshift @lines, "\n", "\n";
-                # the prompt'"'"'s row, when the capture shows it
-                splice @lines, -2 if @lines > 50 && $lines[-1] eq "\n" && $lines[-2] eq "\n";
-            }
-            print @lines;
-        '
-    else
-        cat
-    fi
+    settled_screen "$1"
     # The terminal's modes are as the run found them.
     cmp -s "$WORK/stty.before" "$WORK/stty.after" || echo "terminal modes changed"
 }

@@ -85,6 +85,31 @@ int SystemReadInput(INPUT_RECORD* record)
     }
 }
 
+int SystemReadInfo(CONSOLE_SCREEN_BUFFER_INFO* info)
+{
+    return GetConsoleScreenBufferInfo(Modes.Output, info) ? 0 : LastError();
+}
+
+int SystemFill(int x, int y, int count, WORD attributes)
+{
+    COORD at = { static_cast<SHORT>(x), static_cast<SHORT>(y) };
+    DWORD done = 0;
+    if (!FillConsoleOutputCharacterW(Modes.Output, L' ', static_cast<DWORD>(count), at, &done))
+        return LastError();
+    return FillConsoleOutputAttribute(Modes.Output, attributes, static_cast<DWORD>(count), at, &done)
+               ? 0
+               : LastError();
+}
+
+int SystemLineFeeds(int count)
+{
+    for (; count > 0; --count) {
+        DWORD written = 0;
+        if (!WriteConsoleW(Modes.Output, L"\n", 1, &written, nullptr)) return LastError();
+    }
+    return 0;
+}
+
 // ---- Breaks ----
 
 // Runs on a thread of its own, so it only sets the flag and wakes the key
@@ -115,18 +140,20 @@ void OpenInput()
     Modes.SavedInputMode = mode;
     Modes.InputModeSaved = true;
     // Keys one by one as records: no line editing or echo, no escape
-    // sequences for cursor keys, no mouse or window events; Ctrl-C stays a
-    // break for the handler.
+    // sequences for cursor keys, no mouse events; the window's new sizes,
+    // so the screen can be painted again; Ctrl-C stays a break for the
+    // handler.
     mode &= ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
-                                ENABLE_WINDOW_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
-    mode |= ENABLE_PROCESSED_INPUT;
+                                ENABLE_VIRTUAL_TERMINAL_INPUT);
+    mode |= ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
     SetConsoleMode(Modes.Input, mode);
 }
 
 }  // namespace
 
 const ConsolePort kSystemConsole = {
-    SystemWriteCells, SystemSetCursor, SystemScrollUp, SystemBell, SystemWriteStream, SystemReadInput,
+    SystemWriteCells, SystemSetCursor, SystemScrollUp, SystemBell,      SystemWriteStream,
+    SystemReadInput,  SystemReadInfo,  SystemFill,     SystemLineFeeds,
 };
 ConsolePort WinConsole = kSystemConsole;
 
@@ -168,21 +195,37 @@ DeviceStart PlaceDisplayMemory(const CONSOLE_SCREEN_BUFFER_INFO& info)
     DeviceStart start;
     KnownBuffer.StartAttributes = info.wAttributes;
     // Display memory lies over the visible window, moved down when the
-    // cursor stands below its 25th row, so the cursor's row is the last one.
+    // cursor stands below the last row it can show there, so the cursor's
+    // row is the last one.
     const int cursor_x = info.dwCursorPosition.X, cursor_y = info.dwCursorPosition.Y;
-    KnownBuffer.Left = info.srWindow.Left;
-    KnownBuffer.Top = info.srWindow.Top;
-    if (cursor_y - KnownBuffer.Top >= kScreenRows) KnownBuffer.Top = cursor_y - (kScreenRows - 1);
-    if (cursor_y < KnownBuffer.Top) KnownBuffer.Top = cursor_y;
-    KnownBuffer.Rows = info.dwSize.Y - KnownBuffer.Top < kScreenRows ? info.dwSize.Y - KnownBuffer.Top
-                                                                     : kScreenRows;
-    KnownBuffer.Columns = info.dwSize.X - KnownBuffer.Left < kScreenColumns ? info.dwSize.X - KnownBuffer.Left
-                                                                            : kScreenColumns;
+    const int height = info.srWindow.Bottom - info.srWindow.Top + 1;
+    const int rows = height < kScreenRows ? height : kScreenRows;
+    int       top = info.srWindow.Top;
+    if (cursor_y - top >= rows) top = cursor_y - (rows - 1);
+    if (cursor_y < top) top = cursor_y;
+    FitDisplayMemory(info, info.srWindow.Left, top);
     int column = cursor_x - KnownBuffer.Left + 1, row = cursor_y - KnownBuffer.Top + 1;
     start.Column = column < 1 ? 1 : column > kScreenColumns ? kScreenColumns : column;
     start.Row = row;
-    KnownBuffer.ShownX = KnownBuffer.ShownY = 0;  // send the cursor once
+    KnownBuffer.FreeRow = row + (column > 1 ? 1 : 0);
     return start;
+}
+
+void FitDisplayMemory(const CONSOLE_SCREEN_BUFFER_INFO& info, int left, int top)
+{
+    KnownBufferState& b = KnownBuffer;
+    const int         height = info.srWindow.Bottom - top + 1, width = info.srWindow.Right - left + 1;
+    b.Left = left;
+    b.Top = top;
+    b.Width = info.dwSize.X;
+    b.WindowBottom = info.srWindow.Bottom;
+    b.Rows = info.dwSize.Y - top < height ? info.dwSize.Y - top : height;
+    if (b.Rows > kScreenRows) b.Rows = kScreenRows;
+    if (b.Rows < 1) b.Rows = 1;
+    b.Columns = info.dwSize.X - left < width ? info.dwSize.X - left : width;
+    if (b.Columns > kScreenColumns) b.Columns = kScreenColumns;
+    if (b.Columns < 1) b.Columns = 1;
+    b.ShownX = b.ShownY = 0;  // send the cursor once
 }
 
 void StopDevice()
@@ -190,8 +233,10 @@ void StopDevice()
     if (!Modes.Started) return;
     Modes.Started = false;
     Modes.Ending = true;
-    if (KnownBuffer.IsConsole) SendChanges();
-    else SendStream();
+    if (KnownBuffer.IsConsole) {
+        SendChanges();
+        if (!KnownBuffer.HandedOver) HandBackCursor();
+    } else SendStream();
     // Cells went out with their own colours and the console's own colours
     // were never changed; only the keyboard's mode is put back.
     if (Modes.InputModeSaved) SetConsoleMode(Modes.Input, Modes.SavedInputMode);

@@ -142,6 +142,10 @@ Key ReadKey()
             k.NoKeyboard = true;
             return k;
         }
+        if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+            RepaintAfterResize();
+            continue;
+        }
         if (record.EventType != KEY_EVENT) continue;
         if (!KeyFromEvent(record.Event.KeyEvent, &k)) continue;
         if (record.Event.KeyEvent.wRepeatCount > 1) {

@@ -1,11 +1,12 @@
 // Windows screen output: display memory written into the console's screen
-// buffer (only the cells that changed, a row's run of them in one call), or
-// a plain text stream when standard output is no console. Both output paths
-// write cells this way: character output differs only in being sent after
-// each character, so the console never acts on a control code or wraps or
-// scrolls by its own rules.
+// buffer (only the cells that changed, a row's run of them in one call), the
+// window taken over and handed back, or a plain text stream when standard
+// output is no console. Both output paths write cells this way: character
+// output differs only in being sent after each character, so the console
+// never acts on a control code or wraps or scrolls by its own rules.
 //
-// ---- Attributes ---- ---- Sending cells ---- ---- The plain stream ----
+// ---- Attributes ---- ---- Taking the window over ---- ---- Sending cells ----
+// ---- Handing back ---- ---- The plain stream ----
 #include "win_console.h"
 
 #include "console/cp437.h"
@@ -19,8 +20,9 @@ bool SameColours(const CellColours& a, const CellColours& b)
 
 bool NeedsSending(int y, int x)
 {
-    // A cell we never wrote keeps what the console showed before the run.
-    if (!Marks.Drawn[y][x]) return false;
+    // A cell we never wrote keeps what the console showed before the run,
+    // unless the full screen paints every cell.
+    if (!Marks.Drawn[y][x] && !(Marks.FullScreen && KnownBuffer.PaintAll)) return false;
     const Cell& cell = Screen[y][x];
     const Cell& shown = KnownBuffer.Shown[y][x];
     return !KnownBuffer.Known[y][x] || shown.Char != cell.Char || !SameColours(shown.Colours, cell.Colours);
@@ -30,10 +32,37 @@ bool NeedsSending(int y, int x)
 
 // ---- Attributes ----
 
-WORD AttributeOf(const CellColours& c)
+namespace {
+
+// The PC colours a cell goes out in; kDefaultColour: the console's own. A
+// full screen is the PC's in every cell on every palette, so no cell shows
+// the console's own background beside one painted black; lines in the
+// user's console keep its colours for the PC's normal ones.
+CellColours ShownAs(const CellColours& c)
+{
+    CellColours out = c;
+    if (Marks.FullScreen) {
+        if (out.Foreground == kDefaultColour) out.Foreground = 7;
+        if (out.Background == kDefaultColour) out.Background = 0;
+    } else if (out.Foreground == 7 && out.Background == 0 && !out.Blink) {
+        out.Foreground = out.Background = kDefaultColour;
+    }
+    return out;
+}
+
+// A cell the user sees as ours: a character, or a background of our own.
+bool Visible(const Cell& cell)
+{
+    return cell.Char != ' ' || ShownAs(cell.Colours).Background != kDefaultColour;
+}
+
+}  // namespace
+
+WORD AttributeOf(const CellColours& colours)
 {
     // The PC's colour numbers are the console's: foreground in the low
     // nibble, background above it, and blink the background's high bit.
+    const CellColours c = ShownAs(colours);
     WORD fg = c.Foreground == kDefaultColour ? (KnownBuffer.StartAttributes & 0x0F) : (c.Foreground & 0x0F);
     WORD bg = c.Background == kDefaultColour ? (KnownBuffer.StartAttributes >> 4 & 0x0F)
                                              : (c.Background & 0x07);
@@ -41,14 +70,82 @@ WORD AttributeOf(const CellColours& c)
     return static_cast<WORD>(fg | bg << 4);
 }
 
+// ---- Taking the window over ----
+
+namespace {
+
+CONSOLE_SCREEN_BUFFER_INFO ReadConsoleInfo()
+{
+    CONSOLE_SCREEN_BUFFER_INFO info = {};
+    CheckConsole(WinConsole.ReadInfo(&info));
+    return info;
+}
+
+// Every cell is sent again, and what the window shows around display
+// memory is cleared.
+void ForgetBuffer()
+{
+    for (auto& row : KnownBuffer.Known)
+        for (bool& known : row) known = false;
+    KnownBuffer.PaintAll = true;
+    KnownBuffer.ShownX = KnownBuffer.ShownY = 0;
+}
+
+// The first full screen: the user's lines go up into the buffer above the
+// window, as a terminal's go into its scrollback, and display memory moves
+// to the window's top left.
+void TakeOverWindow()
+{
+    KnownBuffer.Painted = true;
+    CONSOLE_SCREEN_BUFFER_INFO info = ReadConsoleInfo();
+    const int                  feeds = KnownBuffer.Top + KnownBuffer.FreeRow - 1 - info.srWindow.Top;
+    if (feeds > 0) {
+        CheckConsole(WinConsole.SetCursor(info.srWindow.Left, info.srWindow.Bottom));
+        CheckConsole(WinConsole.LineFeeds(feeds));
+        info = ReadConsoleInfo();
+    }
+    FitDisplayMemory(info, info.srWindow.Left, info.srWindow.Top);
+    KnownBuffer.FreeRow = 1;
+    ForgetBuffer();
+}
+
+// Right of column 80 and below row 25 the window shows nothing of ours, in
+// the console's own colours.
+void ClearOutside()
+{
+    const int right = KnownBuffer.Left + KnownBuffer.Columns;
+    if (right < KnownBuffer.Width)
+        for (int y = 0; y < KnownBuffer.Rows; ++y)
+            CheckConsole(WinConsole.Fill(right, KnownBuffer.Top + y, KnownBuffer.Width - right,
+                                         KnownBuffer.StartAttributes));
+    const int below = KnownBuffer.Top + KnownBuffer.Rows;
+    if (below <= KnownBuffer.WindowBottom)
+        CheckConsole(WinConsole.Fill(0, below, KnownBuffer.Width * (KnownBuffer.WindowBottom - below + 1),
+                                     KnownBuffer.StartAttributes));
+}
+
+}  // namespace
+
+void RepaintAfterResize()
+{
+    // Lines in the user's console are the console's to move as it reflows.
+    if (!Marks.FullScreen || !KnownBuffer.Painted) return;
+    CONSOLE_SCREEN_BUFFER_INFO info = ReadConsoleInfo();
+    FitDisplayMemory(info, info.srWindow.Left, info.srWindow.Top);
+    ForgetBuffer();
+    SendChanges();
+}
+
 // ---- Sending cells ----
 
 void SendChanges()
 {
-    CHAR_INFO run[kScreenColumns];
+    if (Marks.FullScreen && !KnownBuffer.Painted) TakeOverWindow();
+    const bool paint_all = Marks.FullScreen && KnownBuffer.PaintAll;
+    CHAR_INFO  run[kScreenColumns];
     for (int y = 0; y < KnownBuffer.Rows; ++y) {
         // Only rows written since the last send can differ from the buffer.
-        if (!Marks.RowChanged[y]) continue;
+        if (!Marks.RowChanged[y] && !paint_all) continue;
         int x = 0;
         while (x < KnownBuffer.Columns) {
             if (!NeedsSending(y, x)) {
@@ -68,6 +165,11 @@ void SendChanges()
             }
         }
     }
+    if (paint_all) {
+        ClearOutside();
+        KnownBuffer.PaintAll = false;
+    }
+    if (KnownBuffer.HandedOver) return;  // the cursor is the other writer's
     int cx = Console.CursorX < KnownBuffer.Columns ? Console.CursorX : KnownBuffer.Columns;
     int cy = Console.CursorY < KnownBuffer.Rows ? Console.CursorY : KnownBuffer.Rows;
     if (cx == KnownBuffer.ShownX && cy == KnownBuffer.ShownY) return;
@@ -99,9 +201,38 @@ void SendScrollUp(int top, int bottom)
 // The console's cursor is put with every run of cells already.
 void SendWrittenCells() { SendChanges(); }
 
-// A report on the console is written at the console's cursor, which stands
-// where the model's does.
-void HandOverDevice() { SendChanges(); }
+// A report on the console is written at the console's cursor, from the row
+// below our lines, and the end of the run leaves that cursor to it.
+void HandOverDevice()
+{
+    SendChanges();
+    HandBackCursor();
+    KnownBuffer.HandedOver = true;
+}
+
+// ---- Handing back ----
+
+void HandBackCursor()
+{
+    int lowest = 0;
+    for (int y = KnownBuffer.Rows; y > 0 && lowest == 0; --y)
+        for (int x = 0; x < KnownBuffer.Columns; ++x)
+            if (KnownBuffer.Known[y - 1][x] && Visible(KnownBuffer.Shown[y - 1][x])) {
+                lowest = y;
+                break;
+            }
+    // Nothing of ours shows: the cursor stays where the output left it.
+    if (lowest == 0) return;
+    const int row = KnownBuffer.Top + (lowest + 1 > KnownBuffer.FreeRow ? lowest + 1 : KnownBuffer.FreeRow) -
+                    1;
+    if (row <= KnownBuffer.WindowBottom) {
+        CheckConsole(WinConsole.SetCursor(KnownBuffer.Left, row));
+        return;
+    }
+    // A fresh row at the bottom, blank in the console's own colours.
+    CheckConsole(WinConsole.SetCursor(KnownBuffer.Left, KnownBuffer.WindowBottom));
+    CheckConsole(WinConsole.LineFeeds(row - KnownBuffer.WindowBottom));
+}
 
 // ---- The plain stream ----
 

@@ -31,6 +31,15 @@ struct ConsolePort {
     int (*WriteStream)(const char* bytes, size_t count);
     /// Waits for one input record; kInputBreak when a break woke the wait.
     int (*ReadInput)(INPUT_RECORD* record);
+    /// The screen buffer's size, its visible window, the cursor and the
+    /// attributes text is written in.
+    int (*ReadInfo)(CONSOLE_SCREEN_BUFFER_INFO* info);
+    /// Blanks count cells in attributes from (x, y) on, row after row.
+    int (*Fill)(int x, int y, int count, WORD attributes);
+    /// count line feeds at the cursor, as the console takes them: below the
+    /// window's last row the window moves down the buffer, and at the
+    /// buffer's end the buffer's rows move up.
+    int (*LineFeeds)(int count);
 };
 extern ConsolePort       WinConsole;
 extern const ConsolePort kSystemConsole;
@@ -39,9 +48,15 @@ extern const ConsolePort kSystemConsole;
 struct KnownBufferState {
     bool IsConsole = false;   // standard output is a console screen buffer
     int  Left = 0, Top = 0;   // buffer cell of display memory's top left
-    int  Rows = kScreenRows;  // display memory rows and columns the buffer holds
+    int  Rows = kScreenRows;  // display memory rows and columns the window shows
     int  Columns = kScreenColumns;
-    WORD StartAttributes = 0x07;  // the colours found at start-up: kDefaultColour
+    int  Width = kScreenColumns;          // the buffer's columns
+    int  WindowBottom = kScreenRows - 1;  // buffer row of the window's last row
+    int  FreeRow = 1;                     // display memory row below the user's lines at the start
+    bool Painted = false;                 // the full screen has taken the window over
+    bool PaintAll = false;                // every cell to be painted, and the window around it cleared
+    bool HandedOver = false;              // another writer has the console's cursor
+    WORD StartAttributes = 0x07;          // the console's own colours, found at start-up
     Cell Shown[kScreenRows][kScreenColumns];
     bool Known[kScreenRows][kScreenColumns] = {};  // Shown matches the buffer
     int  ShownX = 0, ShownY = 0;                   // the buffer's cursor; 0: unknown
@@ -76,12 +91,23 @@ void CheckConsole(int error);
 /// visible window's top left, so that the cursor stands on one of its rows;
 /// returns where the cursor stands in it.
 DeviceStart PlaceDisplayMemory(const CONSOLE_SCREEN_BUFFER_INFO& info);
+/// Puts display memory's top left at buffer cell (left, top), cut to what
+/// the window described by info shows.
+void FitDisplayMemory(const CONSOLE_SCREEN_BUFFER_INFO& info, int left, int top);
 
 // ---- Screen output (screen_output.cpp) ----
 
-/// Returns the console attribute of a cell's colours (kDefaultColour: the
-/// start-up one).
+/// Returns the console attribute a cell's colours go out in. While the full
+/// screen is up the start-up colours are the PC's light grey on black; in
+/// lines written into the user's console they, and the PC's light grey on
+/// black, are the console's own.
 WORD AttributeOf(const CellColours& colours);
+/// After the window changed size: the full screen, when it is up, painted
+/// again from the window's top left.
+void RepaintAfterResize();
+/// Hands the console back: the cursor to the start of the row below the
+/// lowest row that shows our output, a line feed making it at the bottom.
+void HandBackCursor();
 
 // ---- Key input (key_input.cpp) ----
 

@@ -1,6 +1,7 @@
 // Tests of the Windows console back end through a fake console: display
 // memory in the screen buffer cell for cell, the two output paths, scrolling,
-// the plain stream, key records and the command tail.
+// taking the window over, resizes, handing the cursor back, the plain
+// stream, key records and the command tail.
 #include "win_console.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,13 @@ namespace {
 
 // ---- The fake console ----
 
-constexpr int  kBufferColumns = 100, kBufferRows = 40;
-constexpr WORD kForeign = 0x4E;  // what the console showed before the run
+constexpr int  kBufferColumns = 130, kBufferRows = 60;  // the most a test uses
+constexpr WORD kForeign = 0x4E;                         // what the console showed before the run
 
 CHAR_INFO                 Fake[kBufferRows][kBufferColumns];
+int                       FakeWidth = kBufferColumns, FakeHeight = kBufferRows;
+SMALL_RECT                FakeWindow = { 0, 0, kBufferColumns - 1, kBufferRows - 1 };
+WORD                      FakeAttributes = 0x07;  // what text and new rows are written in
 int                       FakeCursorX = -1, FakeCursorY = -1;
 int                       CellWrites = 0;  // cells handed to WriteCells
 std::string               Streamed;
@@ -25,7 +29,7 @@ size_t                    NextTyped = 0;
 
 int FakeWriteCells(const CHAR_INFO* cells, int count, int x, int y)
 {
-    EXPECT_TRUE(y >= 0 && y < kBufferRows && x >= 0 && x + count <= kBufferColumns);
+    EXPECT_TRUE(y >= 0 && y < FakeHeight && x >= 0 && x + count <= FakeWidth);
     for (int k = 0; k < count; ++k) Fake[y][x + k] = cells[k];
     CellWrites += count;
     return 0;
@@ -57,11 +61,84 @@ int FakeWriteStream(const char* bytes, size_t count)
     return 0;
 }
 
+CHAR_INFO Blank(WORD attributes)
+{
+    CHAR_INFO c;
+    c.Char.UnicodeChar = L' ';
+    c.Attributes = attributes;
+    return c;
+}
+
+// A window-size record makes the buffer that size, all of it window, as
+// Windows Terminal and Wine keep it: cells cut off come back showing
+// something else.
+void ResizeFake(int width, int height)
+{
+    for (int y = 0; y < kBufferRows; ++y)
+        for (int x = 0; x < kBufferColumns; ++x)
+            if (x >= width || y >= height) Fake[y][x].Char.UnicodeChar = L'x';
+    FakeWidth = width;
+    FakeHeight = height;
+    FakeWindow = { 0, 0, static_cast<SHORT>(width - 1), static_cast<SHORT>(height - 1) };
+}
+
 int FakeReadInput(INPUT_RECORD* record)
 {
     if (NextTyped == Typed.size()) return ERROR_INVALID_HANDLE;  // no keyboard left
     *record = Typed[NextTyped++];
+    if (record->EventType == WINDOW_BUFFER_SIZE_EVENT)
+        ResizeFake(record->Event.WindowBufferSizeEvent.dwSize.X,
+                   record->Event.WindowBufferSizeEvent.dwSize.Y);
     return 0;
+}
+
+int FakeReadInfo(CONSOLE_SCREEN_BUFFER_INFO* info)
+{
+    *info = CONSOLE_SCREEN_BUFFER_INFO {};
+    info->dwSize = { static_cast<SHORT>(FakeWidth), static_cast<SHORT>(FakeHeight) };
+    info->srWindow = FakeWindow;
+    info->dwCursorPosition = { static_cast<SHORT>(FakeCursorX), static_cast<SHORT>(FakeCursorY) };
+    info->wAttributes = FakeAttributes;
+    return 0;
+}
+
+int FakeFill(int x, int y, int count, WORD attributes)
+{
+    for (; count > 0; --count) {
+        EXPECT_TRUE(y >= 0 && y < FakeHeight && x >= 0 && x < FakeWidth);
+        if (y >= FakeHeight) return ERROR_INVALID_PARAMETER;
+        Fake[y][x] = Blank(attributes);
+        if (++x == FakeWidth) x = 0, ++y;
+    }
+    return 0;
+}
+
+// Line feeds as a console takes them: the window follows the cursor down
+// the buffer, and at the buffer's end the rows move up, the top one lost.
+int FakeLineFeeds(int count)
+{
+    for (; count > 0; --count) {
+        FakeCursorX = 0;
+        if (FakeCursorY < FakeHeight - 1) ++FakeCursorY;
+        else {
+            for (int y = 0; y + 1 < FakeHeight; ++y)
+                for (int x = 0; x < FakeWidth; ++x) Fake[y][x] = Fake[y + 1][x];
+            for (int x = 0; x < FakeWidth; ++x) Fake[FakeHeight - 1][x] = Blank(FakeAttributes);
+        }
+        if (FakeCursorY > FakeWindow.Bottom) {
+            ++FakeWindow.Top;
+            ++FakeWindow.Bottom;
+        }
+    }
+    return 0;
+}
+
+INPUT_RECORD SizeRecord(SHORT width, SHORT height)
+{
+    INPUT_RECORD r = {};
+    r.EventType = WINDOW_BUFFER_SIZE_EVENT;
+    r.Event.WindowBufferSizeEvent.dwSize = { width, height };
+    return r;
 }
 
 INPUT_RECORD KeyRecord(WORD vk, WORD scan, wchar_t ch, DWORD state = 0, bool down = true, WORD repeat = 1)
@@ -81,9 +158,8 @@ class WinConsoleTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        WinConsole = {
-            FakeWriteCells, FakeSetCursor, FakeScrollUp, FakeBell, FakeWriteStream, FakeReadInput
-        };
+        WinConsole = { FakeWriteCells, FakeSetCursor, FakeScrollUp, FakeBell,     FakeWriteStream,
+                       FakeReadInput,  FakeReadInfo,  FakeFill,     FakeLineFeeds };
         KnownBuffer.IsConsole = true;
         KnownBuffer.StartAttributes = 0x07;
         ResetConsole();
@@ -92,6 +168,10 @@ protected:
                 c.Char.UnicodeChar = L'x';
                 c.Attributes = kForeign;
             }
+        FakeWidth = kBufferColumns;
+        FakeHeight = kBufferRows;
+        FakeWindow = { 0, 0, kBufferColumns - 1, kBufferRows - 1 };
+        FakeAttributes = 0x07;
         FakeCursorX = FakeCursorY = -1;
         CellWrites = 0;
         Streamed.clear();
@@ -122,6 +202,69 @@ protected:
                 }
             }
     }
+
+    // A console of width x height cells, its window the first columns and
+    // rows of the given numbers from row window_top on, the cursor at
+    // (x, y) and text written in attributes; the run starts in it.
+    static void OpenConsole(int width, int height, int columns, int window_top, int rows, int x, int y,
+                            WORD attributes = 0x07)
+    {
+        FakeWidth = width;
+        FakeHeight = height;
+        FakeWindow = { 0, static_cast<SHORT>(window_top), static_cast<SHORT>(columns - 1),
+                       static_cast<SHORT>(window_top + rows - 1) };
+        FakeCursorX = x;
+        FakeCursorY = y;
+        FakeAttributes = attributes;
+        CONSOLE_SCREEN_BUFFER_INFO info;
+        FakeReadInfo(&info);
+        DeviceStart start = PlaceDisplayMemory(info);
+        Console.CursorX = start.Column;
+        Console.CursorY = start.Row;
+    }
+
+    // The search screen's way in: the whole screen cleared in the start-up
+    // colours, a lit title piece, normal text, an inverse prompt.
+    static void DrawFullScreen()
+    {
+        ClearWindow();
+        MoveCursor(23, 2);
+        HighlightColours();
+        PutText("SES");
+        NormalColours();
+        PutText("sion ");
+        SetWindow(3, 10, 78, 21);
+        MoveCursor(11, 11);
+        InverseColours();
+        PutText("PRESS ANY KEY");
+        NormalColours();
+        FlushScreen();
+    }
+
+    // The window shows display memory from its top left, every cell in the
+    // PC's colours, and around it only blanks in the console's own colours.
+    static void ExpectWindowShowsFullScreen()
+    {
+        const SMALL_RECT& w = FakeWindow;
+        ASSERT_EQ(w.Top, KnownBuffer.Top);
+        for (int y = w.Top; y <= w.Bottom; ++y)
+            for (int x = 0; x < FakeWidth; ++x) {
+                SCOPED_TRACE(testing::Message() << "buffer cell " << x << "," << y);
+                const CHAR_INFO& c = Fake[y][x];
+                const int        row = y - w.Top, column = x - w.Left;
+                if (row < kScreenRows && column >= 0 && column < kScreenColumns && x <= w.Right) {
+                    ASSERT_EQ(GlyphCodePoint(Screen[row][column].Char), c.Char.UnicodeChar);
+                    ASSERT_EQ(AttributeOf(Screen[row][column].Colours), c.Attributes);
+                } else {
+                    ASSERT_EQ(L' ', c.Char.UnicodeChar);
+                    ASSERT_EQ(FakeAttributes, c.Attributes);
+                }
+            }
+        // Cleared in the start-up colours, yet the PC's black; the title piece bright white on it.
+        EXPECT_EQ(0x07, Fake[w.Top][w.Left].Attributes);
+        EXPECT_EQ(0x0F, Fake[w.Top + 1][w.Left + 22].Attributes);
+        EXPECT_EQ(0x70, Fake[w.Top + 19][w.Left + 12].Attributes);
+    }
 };
 
 // ---- Cells and colours ----
@@ -142,7 +285,28 @@ TEST_F(WinConsoleTest, PcColoursAreTheConsolesAttributes)
         { 12, kDefaultColour, false, 0x1E, 0x1C },
         { kDefaultColour, 3, false, 0x1E, 0x3E },
         { kDefaultColour, kDefaultColour, true, 0x1E, 0x9E },
+        { 7, 0, false, 0x1E, 0x1E },  // light grey on black in the user's console: its own
+        { 7, 0, false, 0xF0, 0xF0 },
+        { 7, 0, true, 0xF0, 0x87 },
+        { 15, 0, false, 0xF0, 0x0F },
     };
+    // While the full screen is up, the start-up colours are light grey on black.
+    const Case kFullScreenCases[] = {
+        { kDefaultColour, kDefaultColour, false, 0xF0, 0x07 },
+        { kDefaultColour, kDefaultColour, false, 0x56, 0x07 },
+        { 15, kDefaultColour, false, 0xF0, 0x0F },
+        { kDefaultColour, 1, true, 0x1F, 0x97 },
+        { 7, 0, false, 0x1F, 0x07 },
+        { 0, 7, false, 0x1F, 0x70 },
+    };
+    for (const Case& c : kFullScreenCases) {
+        SCOPED_TRACE(testing::Message() << "full screen: " << int(c.fg) << " on " << int(c.bg) << " blink "
+                                        << c.blink << " start " << c.start);
+        Marks.FullScreen = true;
+        KnownBuffer.StartAttributes = c.start;
+        EXPECT_EQ(c.attribute, AttributeOf(CellColours { c.fg, c.bg, c.blink }));
+    }
+    Marks.FullScreen = false;
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << int(c.fg) << " on " << int(c.bg) << " blink " << c.blink);
         KnownBuffer.StartAttributes = c.start;
@@ -252,6 +416,7 @@ TEST_F(WinConsoleTest, DisplayMemoryLiesOverTheWindowWithTheCursorOnIt)
         { "a narrow console", 60, 300, 0, 0, 59, 39, 59, 3, 0, 0, 60, 25, 60, 4 },
         { "a short buffer", 80, 20, 0, 0, 79, 19, 0, 19, 0, 0, 80, 20, 1, 20 },
         { "a window scrolled to the right", 200, 50, 100, 0, 179, 24, 150, 2, 100, 0, 80, 25, 51, 3 },
+        { "a short window in a tall buffer", 60, 300, 0, 100, 59, 119, 4, 119, 0, 100, 60, 20, 5, 20 },
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -269,6 +434,112 @@ TEST_F(WinConsoleTest, DisplayMemoryLiesOverTheWindowWithTheCursorOnIt)
         EXPECT_EQ(c.start_row, start.Row);
         EXPECT_EQ(0x1E, KnownBuffer.StartAttributes);
     }
+}
+
+// ---- Taking the window over, resizes, handing back ----
+
+TEST_F(WinConsoleTest, TheFirstFullScreenMovesEarlierLinesUpAndPaintsTheWholeWindow)
+{
+    struct Case {
+        const char* what;
+        int         width, height, columns, window_top, rows, cursor_x, cursor_y;
+        WORD        attributes;
+        int         kept;  // buffer rows above the window still holding the earlier lines
+    };
+    const Case kCases[] = {
+        { "80x25, buffer and window alike", 80, 25, 80, 0, 25, 0, 24, 0x07, 0 },
+        { "120x30, buffer and window alike", 120, 30, 120, 0, 30, 0, 12, 0x07, 0 },
+        { "120x30 in a tall buffer", 120, 60, 120, 0, 30, 0, 12, 0x07, 12 },
+        { "the cursor inside a line", 120, 60, 120, 0, 30, 5, 12, 0x07, 13 },
+        { "the window down the buffer", 120, 60, 120, 10, 30, 0, 22, 0x07, 22 },
+        { "black on white", 120, 30, 120, 0, 30, 0, 12, 0xF0, 0 },
+        { "white on blue", 80, 25, 80, 0, 25, 0, 3, 0x1F, 0 },
+        { "a palette of its own", 120, 60, 100, 0, 30, 0, 0, 0x56, 0 },
+        { "70x20", 70, 20, 70, 0, 20, 0, 7, 0x1F, 0 },
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        OpenConsole(c.width, c.height, c.columns, c.window_top, c.rows, c.cursor_x, c.cursor_y, c.attributes);
+        DrawFullScreen();
+        ExpectWindowShowsFullScreen();
+        for (int y = 0; y < c.kept; ++y) EXPECT_EQ(L'x', Fake[y][0].Char.UnicodeChar) << "row " << y;
+        EXPECT_EQ(c.kept, KnownBuffer.Top);
+        EXPECT_EQ(c.rows < kScreenRows ? c.rows : kScreenRows, KnownBuffer.Rows);
+    }
+}
+
+TEST_F(WinConsoleTest, AResizeRepaintsTheFullScreenInTheWindowsNewSize)
+{
+    OpenConsole(80, 25, 80, 0, 25, 0, 10);
+    DrawFullScreen();
+    // The cells cut off at 70x20 come back showing something else.
+    Typed = { SizeRecord(70, 20), KeyRecord('A', 0x1E, L'a'), SizeRecord(80, 25),
+              KeyRecord('A', 0x1E, L'a') };
+    EXPECT_EQ('a', WaitKey());
+    EXPECT_EQ(70, KnownBuffer.Columns);
+    EXPECT_EQ(20, KnownBuffer.Rows);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 70; ++x) ASSERT_NE(L'x', Fake[y][x].Char.UnicodeChar) << x << "," << y;
+    EXPECT_EQ('a', WaitKey());
+    ExpectWindowShowsFullScreen();
+}
+
+TEST_F(WinConsoleTest, TheCursorIsHandedBackBelowTheLowestRowOfOurs)
+{
+    struct Case {
+        const char* what;
+        int         width, height, window_top, rows, cursor_y;  // the cursor at the start of its row
+        bool        full_screen;
+        int         lines;        // lines of text written from the cursor on
+        int         hand_back_y;  // where the cursor ends
+        bool        moved;        // the window's rows moved up one for it
+    };
+    const Case kCases[] = {
+        { "the full screen in 80x25", 80, 25, 0, 25, 0, true, 0, 24, true },
+        { "the full screen in 120x30", 120, 30, 0, 30, 4, true, 0, 25, false },
+        { "the full screen in a tall buffer", 120, 60, 0, 30, 4, true, 0, 29, false },
+        { "the full screen in 60x20", 60, 20, 0, 20, 19, true, 0, 19, true },
+        { "the full screen in 60x20, a tall buffer", 60, 60, 0, 20, 5, true, 0, 25, true },
+        { "three lines", 80, 25, 0, 25, 2, false, 3, 5, false },
+        { "three lines at the bottom", 80, 25, 0, 25, 22, false, 3, 24, false },
+        { "three lines in a tall buffer", 80, 60, 20, 25, 22, false, 3, 25, false },
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        OpenConsole(c.width, c.height, c.width, c.window_top, c.rows, 0, c.cursor_y);
+        if (c.full_screen) DrawFullScreen();
+        for (int i = 0; i < c.lines; ++i) {
+            InverseColours();
+            PutText("a line");
+            NormalColours();
+            NewLine();
+        }
+        // As every run ends: the cursor at the start of row 24.
+        RestoreScreen();
+        FlushScreen();
+        HandBackCursor();
+        EXPECT_EQ(0, FakeCursorX);
+        EXPECT_EQ(c.hand_back_y, FakeCursorY);
+        if (c.full_screen) {
+            // The title's row comes to the window's top when the rows moved.
+            EXPECT_EQ(c.moved ? L'S' : L' ', Fake[FakeWindow.Top][22].Char.UnicodeChar);
+            if (c.moved) {
+                EXPECT_EQ(c.hand_back_y, FakeWindow.Bottom);
+            }
+        } else {
+            EXPECT_EQ(L'a', Fake[c.hand_back_y - 1][0].Char.UnicodeChar);
+        }
+    }
+    // Nothing of ours shows: the cursor is left alone.
+    SetUp();
+    OpenConsole(80, 25, 80, 0, 25, 0, 3);
+    RestoreScreen();
+    FlushScreen();
+    FakeCursorX = FakeCursorY = -1;
+    HandBackCursor();
+    EXPECT_EQ(-1, FakeCursorY);
 }
 
 // ---- The plain stream ----
