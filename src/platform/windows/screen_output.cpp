@@ -3,7 +3,9 @@
 // window taken over and handed back, or a plain text stream when standard
 // output is no console. Both output paths write cells this way: character
 // output differs only in being sent after each character, so the console
-// never acts on a control code or wraps or scrolls by its own rules.
+// never acts on a control code or wraps by its own rules; it scrolls by
+// them only at the line feeds that move the user's lines up, before the
+// first full screen and at the hand-back.
 //
 // ---- Attributes ---- ---- Taking the window over ---- ---- Sending cells ----
 // ---- Handing back ---- ---- The plain stream ----
