@@ -1,8 +1,9 @@
 // A test helper: runs a command in this console and, while it runs, gives
 // the console's window other sizes, as a user dragging its edge would:
-//   console_resize.exe DELAY_MS COLUMNS ROWS [DELAY_MS COLUMNS ROWS...] -- COMMAND...
-// Each size is set that many milliseconds after the one before (or the
-// start). Ends with the command's exit status; 2 when it is not understood.
+//   console_resize.exe COLUMNS ROWS [COLUMNS ROWS...] -- COMMAND...
+// Each size is set when a file RESIZE.NOW appears in the current folder,
+// which is then removed, so a test sets the sizes when it is ready for
+// them. Ends with the command's exit status; 2 when it is not understood.
 #include <windows.h>
 
 #include <cwchar>
@@ -42,15 +43,18 @@ int main()
         steps[count++] = static_cast<int>(value);
         at = end;
     }
-    if (count % 3 != 0) return 2;
+    if (count % 2 != 0) return 2;
     STARTUPINFOW        start = {};
     PROCESS_INFORMATION process = {};
     start.cb = sizeof start;
     if (!CreateProcessW(nullptr, command + 4, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process))
         return 2;
-    for (int k = 0; k < count; k += 3) {
-        Sleep(static_cast<DWORD>(steps[k]));
-        if (!Resize(steps[k + 1], steps[k + 2])) return 2;
+    for (int k = 0; k < count; k += 2) {
+        while (GetFileAttributesW(L"RESIZE.NOW") == INVALID_FILE_ATTRIBUTES) {
+            if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) break;
+        }
+        if (!Resize(steps[k], steps[k + 1])) return 2;
+        DeleteFileW(L"RESIZE.NOW");
     }
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 2;

@@ -137,11 +137,24 @@ tmux_screen -e | sed -n "$((notice - 2)),${notice}p" | grep -q $'\e\\[39m\e\\[49
 
 # ---- A resize while the first card waits ----
 
+# resize_console: the helper gives the console its next size, and the
+# program has its window-size event.
+resize_console() {
+    local i
+    touch "$WORK/run/RESIZE.NOW"
+    for i in $(seq 100); do
+        [ -e "$WORK/run/RESIZE.NOW" ] || { sleep 1; return 0; }
+        sleep 0.1
+    done
+    fail "the console was not resized"
+}
+
 tmux_new_server
 tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -c "$WORK/run" \
-    bash "$WINE_RUN" "$WINE_PREFIX" "$RESIZE" 3000 70 20 1000 80 25 -- sesrv.exe -F 03/01/88 -T 04/01/88
-tmux_wait_for "$PROMPT"
-sleep 5
+    bash "$WINE_RUN" "$WINE_PREFIX" "$RESIZE" 70 20 80 25 -- sesrv.exe -F 03/01/88 -T 04/01/88
+settled_screen "$PROMPT" > /dev/null
+resize_console
+resize_console
 screen_cells "$PROMPT" > "$WORK/windows.resized"
 cmp -s "$WORK/linux.first" "$WORK/windows.resized" || {
     fail "80x25 -> 70x20 -> 80x25: the first card is not painted again"
