@@ -182,14 +182,38 @@ void SendChanges()
 
 void SendBell() { CheckConsole(WinConsole.Bell()); }
 
+namespace {
+
+// Lines in the user's console scroll all of its window, as the console
+// scrolls it at a line feed on its last row: the top line goes up into the
+// buffer above, as a terminal's goes into its scrollback, and none is lost.
+void FeedWholeWindow(WORD fill)
+{
+    KnownBufferState& b = KnownBuffer;
+    CheckConsole(WinConsole.SetCursor(b.Left, b.WindowBottom));
+    CheckConsole(WinConsole.LineFeeds(1));
+    const CONSOLE_SCREEN_BUFFER_INFO info = ReadConsoleInfo();
+    // In a taller buffer the window moved down instead of the rows up.
+    b.Top += info.srWindow.Bottom - b.WindowBottom;
+    b.WindowBottom = info.srWindow.Bottom;
+    b.ShownX = b.ShownY = 0;
+    if (b.Top + b.Rows - 1 == b.WindowBottom)
+        CheckConsole(WinConsole.Fill(b.Left, b.WindowBottom, b.Columns, fill));
+}
+
+}  // namespace
+
 void SendScrollUp(int top, int bottom)
 {
+    const bool whole_window = !Marks.FullScreen && top == 1 && bottom == kScreenRows;
     if (bottom > KnownBuffer.Rows) bottom = KnownBuffer.Rows;
-    if (top < bottom) {
+    if (top < bottom || whole_window) {
         // The freed row is blank in the colours of the model's new row.
         WORD fill = AttributeOf(Screen[bottom - 1][0].Colours);
-        CheckConsole(WinConsole.ScrollUp(KnownBuffer.Left, KnownBuffer.Left + KnownBuffer.Columns - 1,
-                                         KnownBuffer.Top + top - 1, KnownBuffer.Top + bottom - 1, fill));
+        if (whole_window) FeedWholeWindow(fill);
+        else
+            CheckConsole(WinConsole.ScrollUp(KnownBuffer.Left, KnownBuffer.Left + KnownBuffer.Columns - 1,
+                                             KnownBuffer.Top + top - 1, KnownBuffer.Top + bottom - 1, fill));
         for (int y = top; y < bottom; ++y)
             for (int x = 0; x < kScreenColumns; ++x) {
                 KnownBuffer.Shown[y - 1][x] = KnownBuffer.Shown[y][x];

@@ -170,7 +170,9 @@ protected:
             }
         FakeWidth = kBufferColumns;
         FakeHeight = kBufferRows;
-        FakeWindow = { 0, 0, kBufferColumns - 1, kBufferRows - 1 };
+        // An 80x25 window at the top left of a larger buffer, where display
+        // memory starts out.
+        FakeWindow = { 0, 0, kScreenColumns - 1, kScreenRows - 1 };
         FakeAttributes = 0x07;
         FakeCursorX = FakeCursorY = -1;
         CellWrites = 0;
@@ -373,17 +375,26 @@ TEST_F(WinConsoleTest, CharacterOutputReachesTheBufferAsEachIsWritten)
 
 TEST_F(WinConsoleTest, AScrolledScreenMovesTheBufferWithIt)
 {
-    MoveCursor(1, 1);
-    for (int i = 0; i < 30; ++i) {
-        char line[16];
-        std::snprintf(line, sizeof line, "line %d", i);
-        SetForeground(i % 16);
-        PutText(line);
-        NewLine();
+    // Lines in the user's console: the console's whole window scrolls, and
+    // in a taller buffer the lines that leave the window stay above it.
+    for (int height : { 60, 25 }) {
+        SCOPED_TRACE(testing::Message() << "a buffer of " << height << " rows");
+        SetUp();
+        OpenConsole(80, height, 80, 0, 25, 0, 0);
+        for (int i = 0; i < 30; ++i) {
+            char line[16];
+            std::snprintf(line, sizeof line, "line %d", i);
+            SetForeground(i % 16);
+            PutText(line);
+            NewLine();
+        }
+        FlushScreen();
+        ExpectBufferShowsScreen();
+        EXPECT_EQ(L'6', Fake[KnownBuffer.Top][5].Char.UnicodeChar);  // "line 6" has come to the top
+        EXPECT_EQ(FakeWindow.Top, KnownBuffer.Top);
+        EXPECT_EQ(height == 60 ? 6 : 0, KnownBuffer.Top);
+        for (int y = 0; y < KnownBuffer.Top; ++y) EXPECT_EQ(L'0' + y, Fake[y][5].Char.UnicodeChar);
     }
-    FlushScreen();
-    ExpectBufferShowsScreen();
-    EXPECT_EQ(L'6', Fake[0][5].Char.UnicodeChar);  // "line 6" has come to the top
 }
 
 // The row a scroll frees is blank in the window's colours at once, before
@@ -394,8 +405,8 @@ TEST_F(WinConsoleTest, AScrollFreesARowInTheWindowsColours)
     SetBackground(1);
     PutText(std::string(kScreenColumns, '-').c_str());  // the last cell scrolls the screen
     for (int x = 0; x < kScreenColumns; ++x) {
-        EXPECT_EQ(L' ', Fake[24][x].Char.UnicodeChar);
-        EXPECT_EQ(AttributeOf(Console.Colours), Fake[24][x].Attributes);
+        EXPECT_EQ(L' ', Fake[KnownBuffer.Top + 24][x].Char.UnicodeChar);
+        EXPECT_EQ(AttributeOf(Console.Colours), Fake[KnownBuffer.Top + 24][x].Attributes);
     }
     EXPECT_EQ(0x17, AttributeOf(Console.Colours));
 }
