@@ -20,6 +20,8 @@ skip() {
     skip "no Linux build at $LINUX_SESRV to compare with (cmake --build --preset release)"
 [ -d "$WINE_PREFIX/drive_c" ] || skip "no Wine prefix at $WINE_PREFIX (made by the windows.wine_prefix test)"
 
+# Wine takes a second or more to start a program: the waits give up later.
+WAIT_TRIES=${WAIT_TRIES:-100}
 source "$(dirname "$0")/../e2e/lib.sh" "$WINDOWS_EXE"
 E2E=$HERE/../e2e
 ROOT=$HERE/../..

@@ -249,8 +249,10 @@ void HandBackCursor()
             }
     // Nothing of ours shows: the cursor stays where the output left it.
     if (lowest == 0) return;
-    const int row = KnownBuffer.Top + (lowest + 1 > KnownBuffer.FreeRow ? lowest + 1 : KnownBuffer.FreeRow) -
-                    1;
+    int below = lowest + 1 > KnownBuffer.FreeRow ? lowest + 1 : KnownBuffer.FreeRow;
+    // Lines end where their last line end led, an empty last line kept.
+    if (!Marks.FullScreen && Marks.FlowRow > below) below = Marks.FlowRow;
+    const int row = KnownBuffer.Top + below - 1;
     if (row <= KnownBuffer.WindowBottom) {
         CheckConsole(WinConsole.SetCursor(KnownBuffer.Left, row));
         return;
