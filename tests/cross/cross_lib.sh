@@ -51,26 +51,11 @@ SESRV=$CROSS_SESRV
 use_cross() { SESRV=$CROSS_SESRV; }
 use_native() { SESRV=$NATIVE_SESRV; }
 
-# same_run WHAT LOG-FILE WORDS...: both builds run on the log; their
-# statuses, standard output and error and every file they leave must be
-# the same, byte for byte. The cross build's run is left in $WORK/cross.
+# same_run WHAT LOG-FILE WORDS...: both builds run on the log and must
+# leave the same, byte for byte (runs_alike); the cross build's run is left
+# in $WORK/cross.
 same_run() {
-    local what=$1 log=$2 build
-    shift 2
-    for build in native cross; do
-        with_log ""
-        cp "$log" "$WORK/run/ACTIVITY.LOG"
-        "use_$build"
-        run_exact "$@"
-        echo "$STATUS" > "$WORK/run/status"
-        cp "$WORK/stdout" "$WORK/run/stdout"
-        cp "$WORK/stderr" "$WORK/run/stderr"
-        rm -rf "${WORK:?}/$build"
-        mv "$WORK/run" "$WORK/$build"
-    done
-    if ! diff -r "$WORK/native" "$WORK/cross" >/dev/null; then
-        fail "$what: the $SESRV_DEBIAN_ARCHITECTURE build differs from the x86-64 build"
-        diff -r "$WORK/native" "$WORK/cross" | head -20
-    fi
-    return 0
+    local what=$1
+    shift
+    runs_alike native cross "$what: the $SESRV_DEBIAN_ARCHITECTURE build differs from the x86-64 build" "$@"
 }

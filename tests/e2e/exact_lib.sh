@@ -11,6 +11,32 @@ run_exact() {
     STATUS=$?
 }
 
+# runs_alike REFERENCE OTHER MESSAGE LOG-FILE WORDS...: the builds that
+# use_REFERENCE and use_OTHER pick each run on the log; their statuses,
+# standard output and error and every file they leave must be the same, byte
+# for byte, or the test fails with MESSAGE. Each run is left in
+# $WORK/REFERENCE and $WORK/OTHER.
+runs_alike() {
+    local reference=$1 other=$2 message=$3 log=$4 build
+    shift 4
+    for build in "$reference" "$other"; do
+        with_log ""
+        cp "$log" "$WORK/run/ACTIVITY.LOG"
+        "use_$build"
+        run_exact "$@"
+        echo "$STATUS" > "$WORK/run/status"
+        cp "$WORK/stdout" "$WORK/run/stdout"
+        cp "$WORK/stderr" "$WORK/run/stderr"
+        rm -rf "${WORK:?}/$build"
+        mv "$WORK/run" "$WORK/$build"
+    done
+    if ! diff -r "$WORK/$reference" "$WORK/$other" >/dev/null; then
+        fail "$message"
+        diff -r "$WORK/$reference" "$WORK/$other" | head -20
+    fi
+    return 0
+}
+
 # run_exact at noon on DAY (yyyy-mm-dd) by a faked clock. A sanitizer build
 # has to be told to accept the clock library loaded in front of its runtime.
 run_on_day() {

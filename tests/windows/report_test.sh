@@ -5,26 +5,12 @@ source "$(dirname "$0")/wine_lib.sh"
 source "$E2E/exact_lib.sh"
 
 # same_run WHAT LOG-FILE WORDS...: both builds run on the log in report or
-# plain mode; their statuses, standard output and every file they leave must
-# be the same, byte for byte.
+# plain mode and must leave the same, byte for byte (runs_alike); the
+# Windows build says nothing on standard error.
 same_run() {
-    local what=$1 log=$2 build
-    shift 2
-    for build in linux windows; do
-        with_log ""
-        cp "$log" "$WORK/run/ACTIVITY.LOG"
-        "use_$build"
-        run_exact "$@"
-        echo "$STATUS" > "$WORK/run/status"
-        cp "$WORK/stdout" "$WORK/run/stdout"
-        cp "$WORK/stderr" "$WORK/run/stderr"
-        rm -rf "$WORK/$build"
-        mv "$WORK/run" "$WORK/$build"
-    done
-    if ! diff -r "$WORK/linux" "$WORK/windows" >/dev/null; then
-        fail "$what: the Windows build differs from the Linux build"
-        diff -r "$WORK/linux" "$WORK/windows" | head -20
-    fi
+    local what=$1
+    shift
+    runs_alike linux windows "$what: the Windows build differs from the Linux build" "$@"
     [ -s "$WORK/windows/stderr" ] && fail "$what: stderr: $(head -c 300 "$WORK/windows/stderr")"
     return 0
 }
