@@ -94,8 +94,9 @@ tmux_wait_for "$PROMPT"
 tmux_keys q
 tmux_type "echo AFTER"
 tmux_wait_for "AFTER"
-# (fg repeats the job's command line; the screen's first row is blank.)
-case "$(tmux_screen -S - | grep -B2 -m1 'SESsion Record Viewer' | head -1)" in
+# (fg repeats the job's command line; the screen's first row is blank. The
+# line may wrap, as long as the program's path is: read it joined.)
+case "$(tmux_screen -S - -J | grep -B2 -m1 'SESsion Record Viewer' | head -1)" in
     *"-U JOHN SMITH") ;;
     *) fail "background cards, fg: blank rows between the shell's lines and the screen" ;;
 esac
