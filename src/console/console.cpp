@@ -291,6 +291,23 @@ void NormalColours()
     SetBackground(0);
 }
 
+CellColours ShownColours(const CellColours& c)
+{
+    CellColours out = c;
+    if (Marks.FullScreen) {
+        if (out.Foreground == kDefaultColour) out.Foreground = 7;
+        if (out.Background == kDefaultColour) out.Background = 0;
+    } else if (out.Foreground == 7 && out.Background == 0 && !out.Blink) {
+        out.Foreground = out.Background = kDefaultColour;
+    }
+    return out;
+}
+
+bool ShowsAsOurs(const Cell& cell)
+{
+    return cell.Char != ' ' || ShownColours(cell.Colours).Background != kDefaultColour;
+}
+
 // ---- Keys ----
 
 int WaitKey()

@@ -51,6 +51,16 @@ extern ConsoleState Console;
 extern Cell        Screen[kScreenRows][kScreenColumns];
 extern ScreenMarks Marks;
 
+/// Returns the colours that colours c go out in on the device
+/// (kDefaultColour: the device's own). A full screen is the PC's in every
+/// cell, so no cell shows the device's own background beside one painted
+/// black, on every theme and palette; lines written into the user's terminal
+/// keep its colours for the PC's normal ones.
+CellColours ShownColours(const CellColours& c);
+/// Returns whether the user sees cell as ours: a character, or a background
+/// of our own.
+bool ShowsAsOurs(const Cell& cell);
+
 /// Starts the console: the device taken over, the cursor where it stands,
 /// and the console's shutdown registered for the end of the run.
 void StartConsole();

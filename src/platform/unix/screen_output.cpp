@@ -144,28 +144,6 @@ void ResetScreenOutput()
 
 namespace {
 
-// The colours a cell goes out in. When the whole screen is ours the start-up
-// colours are the PC's light grey on black and every cell is painted, so no
-// cell shows the terminal's own background beside one painted black, on dark
-// and light themes alike. Lines written into the user's scrolling terminal
-// (usage, notice) keep the terminal's colours for the PC's normal ones.
-CellColours ShownAs(const CellColours& c)
-{
-    CellColours out = c;
-    if (Marks.FullScreen) {
-        if (out.Foreground == kDefaultColour) out.Foreground = 7;
-        if (out.Background == kDefaultColour) out.Background = 0;
-    } else if (out.Foreground == 7 && out.Background == 0 && !out.Blink) {
-        out.Foreground = out.Background = kDefaultColour;
-    }
-    return out;
-}
-
-bool Visible(const Cell& cell)
-{
-    return cell.Char != ' ' || ShownAs(cell.Colours).Background != kDefaultColour;
-}
-
 int ShownRows() { return KnownTerminal.Rows < kScreenRows ? KnownTerminal.Rows : kScreenRows; }
 
 // The terminal row that shows the model's row y.
@@ -201,7 +179,7 @@ size_t PutLastScreen(char* text, size_t room)
         AppendCursorTo(1, y);
         for (int x = 0; x < ShownColumns(); ++x) {
             Cell        cell = KnownTerminal.Known[y - 1][x] ? KnownTerminal.Shown[y - 1][x] : Cell {};
-            CellColours shown = ShownAs(cell.Colours);
+            CellColours shown = ShownColours(cell.Colours);
             if (!colours_known || !SameColours(colours, shown)) {
                 AppendColours(shown);
                 colours = shown;
@@ -228,7 +206,7 @@ void UpdateHandBack()
     for (int y = kScreenRows; y > 0 && lowest == 0; --y) {
         if (KnownTerminal.LineRow > 0 ? !RowReachable(y) : !OnGlass(y)) continue;
         for (int x = 0; x < ShownColumns(); ++x)
-            if (KnownTerminal.Known[y - 1][x] && Visible(KnownTerminal.Shown[y - 1][x])) {
+            if (KnownTerminal.Known[y - 1][x] && ShowsAsOurs(KnownTerminal.Shown[y - 1][x])) {
                 lowest = y;
                 break;
             }
@@ -440,7 +418,7 @@ void SendCells(bool place_cursor)
                 if (KnownTerminal.ShownX != x + 1 || KnownTerminal.ShownY != y + 1)
                     AppendCursorTo(x + 1, row);
             }
-            CellColours colours = ShownAs(cell.Colours);
+            CellColours colours = ShownColours(cell.Colours);
             if (!KnownTerminal.ShownColoursKnown || !SameColours(KnownTerminal.ShownColours, colours)) {
                 AppendColours(colours);
                 KnownTerminal.ShownColours = colours;

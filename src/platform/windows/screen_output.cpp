@@ -34,37 +34,11 @@ bool NeedsSending(int y, int x)
 
 // ---- Attributes ----
 
-namespace {
-
-// The PC colours a cell goes out in; kDefaultColour: the console's own. A
-// full screen is the PC's in every cell on every palette, so no cell shows
-// the console's own background beside one painted black; lines in the
-// user's console keep its colours for the PC's normal ones.
-CellColours ShownAs(const CellColours& c)
-{
-    CellColours out = c;
-    if (Marks.FullScreen) {
-        if (out.Foreground == kDefaultColour) out.Foreground = 7;
-        if (out.Background == kDefaultColour) out.Background = 0;
-    } else if (out.Foreground == 7 && out.Background == 0 && !out.Blink) {
-        out.Foreground = out.Background = kDefaultColour;
-    }
-    return out;
-}
-
-// A cell the user sees as ours: a character, or a background of our own.
-bool Visible(const Cell& cell)
-{
-    return cell.Char != ' ' || ShownAs(cell.Colours).Background != kDefaultColour;
-}
-
-}  // namespace
-
 WORD AttributeOf(const CellColours& colours)
 {
     // The PC's colour numbers are the console's: foreground in the low
     // nibble, background above it, and blink the background's high bit.
-    const CellColours c = ShownAs(colours);
+    const CellColours c = ShownColours(colours);
     WORD fg = c.Foreground == kDefaultColour ? (KnownBuffer.StartAttributes & 0x0F) : (c.Foreground & 0x0F);
     WORD bg = c.Background == kDefaultColour ? (KnownBuffer.StartAttributes >> 4 & 0x0F)
                                              : (c.Background & 0x07);
@@ -243,7 +217,7 @@ void HandBackCursor()
     int lowest = 0;
     for (int y = KnownBuffer.Rows; y > 0 && lowest == 0; --y)
         for (int x = 0; x < KnownBuffer.Columns; ++x)
-            if (KnownBuffer.Known[y - 1][x] && Visible(KnownBuffer.Shown[y - 1][x])) {
+            if (KnownBuffer.Known[y - 1][x] && ShowsAsOurs(KnownBuffer.Shown[y - 1][x])) {
                 lowest = y;
                 break;
             }
