@@ -231,7 +231,9 @@ sleep 1
 cat "$WORK/run/BLOCKED.RPT" > /dev/null
 tmux_type "echo AFTER"
 tmux_wait_for "AFTER"
-SHELL_LINES=$(tmux_screen)
+# (fg repeats the job's command line, which wraps where the program's path
+# is long: read it joined.)
+SHELL_LINES=$(tmux_screen -J)
 for line in " Sending output to FILE :  BLOCKED.RPT" "Stopped" "$ fg"; do
     expect_eq "resume: still shown: $line" 1 "$(grep -cF -- "$line" <<<"$SHELL_LINES")"
 done
