@@ -53,13 +53,7 @@ still_running "silent log writer"
 tmux_keys C-c
 broken "silent log writer" "Sending output to FILE :  R.TXT"
 exec 7>&-
-header_lines '**/**/**' '**/**/**' '*'
-printf '%s\r\n' "${HEADER[@]}" > "$WORK/full.rpt"
-for i in $(seq 10); do
-    printf '%s\r\n' "03/15/88[ 9:05 pm ] - 03/15/88[ 9:40 pm ] V = 2400 <YES> JOHN SMITH" >> "$WORK/full.rpt"
-done
-head -c $(( $(stat -c %s "$WORK/full.rpt") / 128 * 128 )) "$WORK/full.rpt" > "$WORK/expected.rpt"
-expect_bytes "silent log writer: report" "$WORK/expected.rpt" "$WORK/run/R.TXT"
+expect_full_blocks "silent log writer: report" 10 "$WORK/run/R.TXT"
 
 # A live feed: the log is a FIFO whose writer keeps sending. A Ctrl-C that
 # lands between two reads is taken at the next read, not at the walk's end.

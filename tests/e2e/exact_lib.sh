@@ -89,3 +89,18 @@ header_lines() {
     HEADER=(" Fields to Use Search Routine : " " From      : $1" " To        : $2"
             " User Name : $3" "------------------------------------------")
 }
+
+# expect_full_blocks WHAT COUNT FILE: FILE holds what a report of every
+# record puts on the disk in full 128-byte blocks, when the log is COUNT of
+# the John Smith record of 15 March 1988: its header and lines, cut after the
+# last full block.
+expect_full_blocks() {
+    local i
+    header_lines '**/**/**' '**/**/**' '*'
+    printf '%s\r\n' "${HEADER[@]}" > "$WORK/full.rpt"
+    for i in $(seq "$2"); do
+        printf '%s\r\n' "03/15/88[ 9:05 pm ] - 03/15/88[ 9:40 pm ] V = 2400 <YES> JOHN SMITH" >> "$WORK/full.rpt"
+    done
+    head -c $(( $(stat -c %s "$WORK/full.rpt") / 128 * 128 )) "$WORK/full.rpt" > "$WORK/expected.rpt"
+    expect_bytes "$1" "$WORK/expected.rpt" "$3"
+}

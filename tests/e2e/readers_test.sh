@@ -32,13 +32,7 @@ exec 7>&-
 wait "$RUN"
 expect_eq "report, reader gone: status" 141 "$(cat "$WORK/status")"
 expect_eq "report, reader gone: not a word" "" "$(cat "$WORK/err")"
-header_lines '**/**/**' '**/**/**' '*'
-printf '%s\r\n' "${HEADER[@]}" > "$WORK/full.rpt"
-for i in $(seq 10); do
-    printf '%s\r\n' "03/15/88[ 9:05 pm ] - 03/15/88[ 9:40 pm ] V = 2400 <YES> JOHN SMITH" >> "$WORK/full.rpt"
-done
-head -c $(( $(stat -c %s "$WORK/full.rpt") / 128 * 128 )) "$WORK/full.rpt" > "$WORK/expected.rpt"
-expect_bytes "report, reader gone: full blocks" "$WORK/expected.rpt" "$WORK/run/R.TXT"
+expect_full_blocks "report, reader gone: full blocks" 10 "$WORK/run/R.TXT"
 
 # Standard output on a full disk: the error report goes to standard error.
 with_log "$RECORD"
