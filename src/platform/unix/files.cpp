@@ -188,7 +188,10 @@ int FileErrorNumber(int error)
     case EROFS: return 150;
     case ENXIO:
     case ENODEV:
-    case ENOMEDIUM: return 152;
+#ifdef ENOMEDIUM  // no disc in the drive: Linux's own number
+    case ENOMEDIUM:
+#endif
+        return 152;
     case EIO: return 162;
     case ENOSPC:
     case EDQUOT:
