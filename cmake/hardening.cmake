@@ -29,4 +29,12 @@ foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
   endif()
 endforeach()
 
-add_link_options("$<$<CONFIG:Release>:LINKER:-z,relro,-z,now>")
+# Full RELRO where the linker is an ELF one (GNU ld, gold, lld) that takes
+# -z; Apple's linker has no -z and refuses the link.
+include(CheckLinkerFlag)
+if(NOT APPLE)
+  check_linker_flag(CXX "LINKER:-z,relro,-z,now" SESRV_LINKER_TAKES_RELRO)
+endif()
+if(SESRV_LINKER_TAKES_RELRO)
+  add_link_options("$<$<CONFIG:Release>:LINKER:-z,relro,-z,now>")
+endif()
