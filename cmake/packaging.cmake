@@ -1,6 +1,7 @@
 # Installing and packaging. `cmake --install` and the Debian package that
-# cpack makes hold the same tree: the program, its manual page compressed, and
-# in the documentation directory the changelog and the copyright file.
+# cpack makes (where dpkg is) hold the same tree: the program, its manual
+# page compressed, and in the documentation directory the changelog and the
+# copyright file.
 # `cmake --install --strip` and the package also strip the program the way a
 # Debian package build does. The source package is the tree without build/
 # and the Git metadata.
@@ -30,7 +31,8 @@ add_custom_target(sesrv_docs ALL DEPENDS ${SESRV_MANPAGE_GZ} ${SESRV_CHANGELOG_G
 # section, as dh_strip takes them off.
 function(sesrv_install_program directory)
   install(TARGETS sesrv RUNTIME DESTINATION ${directory} ${ARGN})
-  if(CMAKE_STRIP)
+  # The sections are ELF's; Apple's strip knows no --remove-section.
+  if(CMAKE_STRIP AND NOT APPLE)
     install(CODE "
       if(CMAKE_INSTALL_DO_STRIP)
         execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
@@ -53,11 +55,20 @@ install(FILES ${SESRV_CHANGELOG_GZ} packaging/copyright DESTINATION ${CMAKE_INST
 sesrv_install_program(. COMPONENT archive EXCLUDE_FROM_ALL)
 install(FILES man/sesrv.1 README.md LICENSE DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
 
+# A Debian package only for Linux, and only where dpkg is to tell the
+# machine's name, the libraries' packages and what lintian would say.
+find_program(SESRV_DPKG dpkg)
+if(SESRV_DPKG AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(CPACK_GENERATOR DEB TGZ)
+else()
+  set(CPACK_GENERATOR TGZ)
+endif()
+
 # The Debian name of the machine the program is built for: a cross
-# toolchain file names it, a native build asks dpkg.
+# toolchain file names it, a native build asks dpkg; without dpkg it is the
+# system's own name of the processor (amd64 on FreeBSD, arm64 on a Mac).
 if(NOT SESRV_DEBIAN_ARCHITECTURE)
-  find_program(SESRV_DPKG dpkg)
-  if(SESRV_DPKG)
+  if(SESRV_DPKG AND NOT CMAKE_CROSSCOMPILING)
     execute_process(COMMAND ${SESRV_DPKG} --print-architecture OUTPUT_VARIABLE SESRV_DEBIAN_ARCHITECTURE
                     OUTPUT_STRIP_TRAILING_WHITESPACE)
   else()
@@ -66,7 +77,6 @@ if(NOT SESRV_DEBIAN_ARCHITECTURE)
 endif()
 
 # ---- The Debian package and the tar.gz ----
-set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PACKAGE_NAME sesrv)
 set(CPACK_PACKAGE_VENDOR "The sesrv developers")
 set(CPACK_PACKAGE_CONTACT "${SESRV_MAINTAINER}")
@@ -93,7 +103,9 @@ if(CMAKE_CROSSCOMPILING)
 else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)   # Depends: from the libraries the binary links
 endif()
-set(CPACK_SESRV_ARCHIVE_NAME sesrv-${PROJECT_VERSION}-linux-${SESRV_DEBIAN_ARCHITECTURE})
+# Named for the system the program runs on: linux, freebsd, darwin.
+string(TOLOWER "${CMAKE_SYSTEM_NAME}" system_name)
+set(CPACK_SESRV_ARCHIVE_NAME sesrv-${PROJECT_VERSION}-${system_name}-${SESRV_DEBIAN_ARCHITECTURE})
 set(CPACK_SESRV_BINARY_DIR ${PROJECT_BINARY_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/packaging_config.cmake)
 

@@ -51,11 +51,16 @@ fi
     { fail "cmake --install --strip failed"; cat "$WORK/install.out"; }
 
 # ---- the Debian package ----
-if ! "$CPACK" -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK/deb" >"$WORK/cpack.out" 2>&1; then
+# cpack with no generator named makes the two packages of a Linux machine with dpkg.
+if ! "$CPACK" --config "$BUILD/CPackConfig.cmake" -B "$WORK/deb" >"$WORK/cpack.out" 2>&1; then
     fail "cpack failed"
     cat "$WORK/cpack.out"
     finish
 fi
+version=$(sed -n 's/^project(sesrv VERSION \([^ ]*\) .*/\1/p' "$ROOT/CMakeLists.txt")
+arch=$(dpkg --print-architecture)
+expect_eq "what cpack makes" "sesrv-$version-linux-$arch.tar.gz"$'\n'"sesrv_${version}_$arch.deb" \
+    "$(find "$WORK/deb" -maxdepth 1 -type f -printf '%f\n' | LC_ALL=C sort)"
 debs=("$WORK"/deb/*.deb)
 expect_eq "one package made" 1 "${#debs[@]}"
 deb=${debs[0]}
