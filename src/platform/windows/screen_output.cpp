@@ -121,7 +121,11 @@ bool FollowWindow()
     KnownBufferState& b = KnownBuffer;
     const int         left = b.Left, top = b.Top, width = b.Width, height = b.Height, bottom = b.WindowBottom,
               rows = b.Rows, columns = b.Columns, shown_x = b.ShownX, shown_y = b.ShownY;
-    const CONSOLE_SCREEN_BUFFER_INFO info = ReadConsoleInfo();
+    CONSOLE_SCREEN_BUFFER_INFO info = {};
+    const int                  error = WinConsole.ReadInfo(&info);
+    // Ending, a console that no longer answers keeps what we know of it.
+    CheckConsole(error);
+    if (error != 0) return false;
     FitDisplayMemory(info, info.srWindow.Left, info.srWindow.Top);
     if (b.Left == left && b.Top == top && b.Width == width && b.Height == height &&
         b.WindowBottom == bottom && b.Rows == rows && b.Columns == columns) {
