@@ -3,12 +3,14 @@
 # LICENSE.txt, all with CR LF line ends, and the sample log and its report
 # in a folder of their own, so that copying the ZIP's files into a board's
 # folder never meets its own ACTIVITY.LOG.
+# README.txt is written for Windows users, in plain ASCII.
 set(windows_texts ${PROJECT_BINARY_DIR}/README.txt)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/README.txt
-                   COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/README.md
-                           -DOUT=${PROJECT_BINARY_DIR}/README.txt -DREADME=ON
+                   COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/packaging/windows/README.txt
+                           -DOUT=${PROJECT_BINARY_DIR}/README.txt
                            -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
-                   DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake VERBATIM)
+                   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt
+                           ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake VERBATIM)
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
   add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/LICENSE.txt
                      COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/LICENSE

@@ -52,8 +52,10 @@ int FakeFill(int, int, int, WORD) { return FakeTerminal.WriteError; }
 
 int FakeLineFeeds(int) { return FakeTerminal.WriteError; }
 
+int FakePlaceWindow(int, int, int, int) { return FakeTerminal.WriteError; }
+
 // After the typed bytes, no keyboard.
-int FakeReadInput(INPUT_RECORD* record)
+int FakeReadInput(INPUT_RECORD* record, DWORD)
 {
     if (FakeTerminal.TypedAt == FakeTerminal.Typed.size()) return ERROR_INVALID_HANDLE;
     const unsigned char c = static_cast<unsigned char>(FakeTerminal.Typed[FakeTerminal.TypedAt++]);
@@ -70,8 +72,8 @@ int FakeReadInput(INPUT_RECORD* record)
 void UseFakeTerminal(bool is_terminal)
 {
     FakeTerminal = FakeTerminalState {};
-    WinConsole = ConsolePort { FakeWriteCells, FakeSetCursor, FakeScrollUp, FakeBell,     FakeWriteStream,
-                               FakeReadInput,  FakeReadInfo,  FakeFill,     FakeLineFeeds };
+    WinConsole = ConsolePort { FakeWriteCells, FakeSetCursor, FakeScrollUp, FakeBell,      FakeWriteStream,
+                               FakeReadInput,  FakeReadInfo,  FakeFill,     FakeLineFeeds, FakePlaceWindow };
     KnownBuffer.IsConsole = is_terminal;
     ResetConsole();
 }

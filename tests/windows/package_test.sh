@@ -44,15 +44,24 @@ crlf_text() {
 for name in README.txt LICENSE.txt sesrv.txt; do crlf_text "$name"; done
 expect_eq "LICENSE.txt is the licence" "$(cat "$ROOT/LICENSE")" "$(tr -d '\r' < "$folder/LICENSE.txt")"
 
-# The README without the build start and without links to what the ZIP lacks.
+# The README for Windows users: plain ASCII, so that "type README.txt" shows
+# it in any code page, or UTF-8 that says so with its byte-order mark; what
+# the program does, where it goes, the two shells, Task Scheduler, the exit
+# statuses and the manual; nothing of building it or of Unix.
+if LC_ALL=C grep -q '[^[:print:][:space:]]' "$folder/README.txt" &&
+    [ "$(head -c 3 "$folder/README.txt" | od -An -tx1 | tr -d ' ')" != efbbbf ]; then
+    fail "README.txt: neither ASCII nor UTF-8 with a byte-order mark"
+fi
 readme=$(tr -d '\r' < "$folder/README.txt")
-head -n 3 <<<"$readme" | grep -q '^`sesrv` is a tool for the operator' || fail "README.txt: not the program's description first"
-for text in 'After the build the program is' 'tools/screenshot.sh' 'docs/screen' '](#'; do
-    grep -qF -- "$text" <<<"$readme" && fail "README.txt: still holds $text"
+for text in 'ACTIVITY.LOG' 'C:\sesrv' 'not into the' 'Command Prompt' 'PowerShell' 'sesrv ^&' ".\sesrv '&'" \
+    "-F '@'" '[MY REPORT.TXT]' '"[MY REPORT.TXT]" is no report name' 'Ctrl-Break' '255' 'Runtime error NNN' \
+    'sesrv.txt' 'LICENSE.txt' 'examples\'; do
+    grep -qF -- "$text" <<<"$readme" || fail "README.txt: nothing of $text"
 done
-sed -n '/^## What it looks like/q;p' <<<"$readme" | grep -E 'apt-get|cmake|tools/test.sh' &&
-    fail "README.txt: the build commands still come first"
-grep -q '^## On Windows' <<<"$readme" || fail "README.txt: no section On Windows"
+for text in apt-get sudo cmake .deb crontab cron Raspberry /usr/ /dev/ TERM benchmark '](' '```'; do
+    grep -qiF -- "$text" <<<"$readme" && fail "README.txt: holds $text, which is no Windows user's"
+done
+[ "$(wc -l <<<"$readme")" -le 150 ] || fail "README.txt: more than a page or two"
 
 # The manual for Windows: what holds there, and nothing of Unix.
 manual=$(tr -d '\r' < "$folder/sesrv.txt")
@@ -140,6 +149,10 @@ board_log() {
 
 daily=$(schtasks_line 'sesrv ^&')
 yesterday=$(schtasks_line 'YESTERDAY.TXT')
+# The README's lines are the manual's, which are run below.
+for line in "$daily" "$yesterday"; do
+    grep -qxF -- "  $line" <<<"$readme" || fail "README.txt: not the manual's task line: $line"
+done
 [[ $daily == *'/sc daily /st 23:55 '* ]] || fail "no daily task at five to midnight: $daily"
 [[ $yesterday == *'/sc daily /st 00:05 '* ]] || fail "no task at five past midnight: $yesterday"
 

@@ -1,6 +1,7 @@
 # sesrv.exe in report mode and with plain output, beside the Linux build: the
-# sample log and generated logs give the same report and console bytes, and
-# "@" and "&" read the same date.
+# sample log and generated logs give the same report and console bytes, a
+# report replaces the one before, the log may be held open by the board, a
+# report on the console shows its glyphs, and "@" and "&" read the same date.
 source "$(dirname "$0")/wine_lib.sh"
 source "$E2E/exact_lib.sh"
 
@@ -89,6 +90,46 @@ expect_lines "-U ŁUKASZ: the report" "$WORK/run/R.TXT" "${HEADER[@]}"
 tail_run 'sesrv.exe [R.TXT] -U ?UKASZ'
 expect_eq "-U ?UKASZ: status" 0 "$STATUS"
 grep -q 'FORMAT |' "$WORK/stdout" || fail "-U ?UKASZ: a typed \"?\" shows the usage screen"
+cp "$sample" "$WORK/run/ACTIVITY.LOG"
+
+# ---- The files as a board has them ----
+
+# Each daily run replaces the report of the day before: a shorter report
+# over a longer one leaves nothing of the old one behind.
+use_linux
+run_exact -F 03/01/88 -T 03/02/88 '[SHORT.TXT]'
+run_exact -F 03/01/88 -T 03/08/88 '[WEEK.TXT]'
+tail_run 'sesrv.exe [R.TXT]'
+tail_run 'sesrv.exe -F 03/01/88 -T 03/02/88 [R.TXT]'
+expect_eq "a report over a longer one: status" 0 "$STATUS"
+expect_bytes "a report over a longer one" "$WORK/run/SHORT.TXT" "$WORK/run/R.TXT"
+# The board holds its log open for appending while it runs; Command
+# Prompt's 2>> holds it so for the length of the run (the program writes
+# nothing to standard error).
+tail_run 'sesrv.exe -F 03/01/88 -T 03/08/88 [R.TXT] 2>>ACTIVITY.LOG'
+expect_eq "the log held open for appending: status" 0 "$STATUS"
+expect_bytes "the log held open for appending: the report" "$WORK/run/WEEK.TXT" "$WORK/run/R.TXT"
+expect_bytes "the log held open for appending: the log" "$sample" "$WORK/run/ACTIVITY.LOG"
+rm -f "$WORK/run/SHORT.TXT" "$WORK/run/WEEK.TXT" "$WORK/run/R.TXT"
+
+# The console as the report, CON opened for writing only: the log's bytes
+# as their glyphs (none acts as a control code), each line after the one
+# before, and the shell's next line below the last.
+printf 'Y 880301 0005 24 - J\232RGEN\001\016X\r\n  880301 0140\r\n' > "$WORK/run/ACTIVITY.LOG"
+run_exact '[CON.TXT]'
+shown=$(perl -pe 's/\x9a/\xc3\x9c/g; s/\x01/\xe2\x98\xba/g; s/\x0e/\xe2\x99\xab/g; s/\r$//; s/ +$//' "$WORK/run/CON.TXT")
+rm "$WORK/run/CON.TXT"
+use_windows
+tmux_start_bare '[CON]'
+tmux_wait_exit
+expect_eq "[CON]: status" 0 "$STATUS"
+tmux_wait_for "AFTER RUN"
+pane=$(tmux_screen | sed 's/ *$//')
+[[ $pane == *"$shown"$'\n'"AFTER RUN"* ]] || {
+    fail "[CON]: the report is not shown as its glyphs, the shell's line below it"
+    printf '%s\n' "$pane" | tail -n 12
+}
+tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null
 cp "$sample" "$WORK/run/ACTIVITY.LOG"
 
 # ---- Generated logs ----

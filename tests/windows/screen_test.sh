@@ -20,12 +20,22 @@ with_log 'Y 880229 2300 24 - JOHN SMITH\r\n  880229 2330\r\n'\
 PROMPT="PRESS ANY KEY TO CONTINUE SEARCH"
 
 # after_exit WHAT: the run has ended; its status and the pane as it is left,
-# the cursor too: both builds hand it back at the start of the row below
-# their output, so a full screen moves up one row for it.
+# the blank rows above and below the full screen left off. The Windows build
+# hands the cursor back at the start of the row below the frame, so the
+# screen stays where it was: the title on row 2, the cursor on row 23.
 after_exit() {
     tmux_wait_exit
     echo "status $STATUS"
-    settled_screen "$1"
+    settled_screen "$1" > "$WORK/after"
+    sed '/^cursor /d' "$WORK/after" | perl -e '
+        my @rows = <STDIN>;
+        splice(@rows, 0, 2) while @rows >= 2 && $rows[0] eq "\n" && $rows[1] eq "\n";
+        splice(@rows, -2) while @rows >= 2 && $rows[-1] eq "\n" && $rows[-2] eq "\n";
+        print @rows;'
+    if [ "$SESRV" = "$WINDOWS_SESRV" ]; then
+        expect_eq "$1: the cursor after the run" "cursor 1,23" "$(grep '^cursor ' "$WORK/after")"
+        tmux_screen | sed -n 2p | grep -q 'SESsion' || fail "$1: the screen moved at the end"
+    fi
     # The terminal's modes are as the run found them.
     cmp -s "$WORK/stty.before" "$WORK/stty.after" || echo "terminal modes changed"
 }
@@ -62,11 +72,14 @@ steps() {
     after_exit "^C"
 }
 
-# The usage screen, written character by character from where the cursor stands.
+# The usage screen, written character by character from where the cursor
+# stands; both builds hand the cursor back below its last line.
 usage() {
     "use_$1"
     tmux_start '?'
-    after_exit "ALL NAMES"
+    tmux_wait_exit
+    echo "status $STATUS"
+    settled_screen "ALL NAMES"
 }
 usage linux > "$WORK/linux.usage"
 usage windows > "$WORK/windows.usage"

@@ -1,14 +1,16 @@
 # sesrv.exe in consoles as people have them, beside the Linux build: larger
 # windows holding earlier output, Command Prompt's own colours (color F0 and
-# color 1F), a resize while a card waits, and where the prompt comes after
-# each way of ending. The full screen must be the Linux build's, cell for
-# cell and colour for colour, on every palette; earlier output goes up
-# above it and nothing else shows around it; the prompt follows the lowest
-# row of the program's output.
+# color 1F), resizes while a card waits, the cursor left below the window,
+# and where the prompt comes after each way of ending. The full screen must
+# be the Linux build's, cell for cell and colour for colour, on every
+# palette; earlier output goes up above it and nothing else shows around it;
+# lines go on below the cursor; the prompt follows the lowest row of the
+# program's text.
 source "$(dirname "$0")/wine_lib.sh"
 BUILD=$(realpath "$4")
 RESIZE=$BUILD/tests/windows/console_resize.exe
-[ -f "$RESIZE" ] || skip "no $RESIZE (cmake --build --preset windows)"
+ROWS=$BUILD/tests/windows/console_rows.exe
+[ -f "$RESIZE" ] && [ -f "$ROWS" ] || skip "no $RESIZE or $ROWS (cmake --build --preset windows)"
 
 with_john_log
 PROMPT="PRESS ANY KEY TO CONTINUE SEARCH"
@@ -101,9 +103,10 @@ tmux_screen -S -100 | grep -qF "$LONG_LINE" || fail "120x30: the earlier output 
 tmux_keys q
 tmux_wait_for "READY>"
 sleep 0.5
-# Command Prompt starts its prompt on a line of its own, after the row it was given.
-expect_eq "120x30: the prompt after Q" 27 "$(prompt_row)"
-pane_rows 26 26 | grep -q '[^ ]' && fail "120x30: the row after the screen is not free"
+# The cursor goes back below the frame; Command Prompt starts its prompt on
+# a line of its own, after the row it was given.
+expect_eq "120x30: the prompt after Q" 24 "$(prompt_row)"
+pane_rows 23 23 | grep -q '[^ ]' && fail "120x30: the row after the frame is not free"
 expect_eq "120x30: the screen stays above the prompt" "$(sed -n 3p "$WORK/linux.first" | cut -c1-40)" \
     "$(pane_rows 2 2 | cut -c1-40)"
 
@@ -120,12 +123,11 @@ cmp -s "$WORK/linux.first" "$WORK/windows.first" || {
 tmux_keys q
 tmux_wait_for "READY>"
 sleep 0.5
-# The screen moved up one row for the row after it, and Command Prompt's
-# line of its own moves it up one more.
-expect_eq "80x25: the prompt after Q" 25 "$(prompt_row)"
-pane_rows 24 24 | grep -q '[^ ]' && fail "80x25: the row above the prompt is not free"
-expect_eq "80x25: the screen above the prompt" "$(sed -n '1~2p' "$WORK/linux.first" | sed -n 3,23p)" \
-    "$(pane_rows 1 21 | sed 's/ *$//')"
+# The screen stays where it was, the prompt below the frame.
+expect_eq "80x25: the prompt after Q" 24 "$(prompt_row)"
+pane_rows 23 23 | grep -q '[^ ]' && fail "80x25: the row above the prompt is not free"
+expect_eq "80x25: the screen above the prompt" "$(sed -n '1~2p' "$WORK/linux.first" | sed -n 1,22p | sed 's/ *$//')" \
+    "$(pane_rows 1 22 | sed 's/ *$//')"
 
 cmd_type "sesrv -F 03/01/88 -T 04/01/88 [R.TXT]"
 notice=$(tmux_screen | grep -n "Sending output to FILE" | cut -d: -f1)
@@ -167,6 +169,110 @@ cmp -s "$WORK/linux.second" "$WORK/windows.second" || {
     diff "$WORK/linux.second" "$WORK/windows.second" | head -20
 }
 tmux_keys q
+
+# ---- A window grown back in mode con's order ----
+
+# Shrinking, the window first and then the buffer; growing, the buffer (the
+# program has its event while the window is still small) and a moment
+# later the window, of which no event tells. The card waiting, the next one
+# and the prompt after Q all take the whole window again.
+cat > "$WORK/resize-wine" <<EOF
+#!/usr/bin/env bash
+exec bash "$WINE_RUN" "$WINE_PREFIX" "$RESIZE" 60 20 b 80 25 w 80 25 -- sesrv.exe "\$@"
+EOF
+chmod +x "$WORK/resize-wine"
+SESRV=$WORK/resize-wine
+tmux_start_bare -F 03/01/88 -T 04/01/88
+settled_screen "$PROMPT" > /dev/null
+resize_console
+resize_console
+resize_console
+screen_cells "$PROMPT" > "$WORK/windows.grown"
+cmp -s "$WORK/linux.first" "$WORK/windows.grown" || {
+    fail "80x25 -> 60x20 -> buffer 80x25 -> window 80x25: the card waiting is not painted whole"
+    diff "$WORK/linux.first" "$WORK/windows.grown" | head -20
+}
+tmux_keys Space
+screen_cells "ALEXANDRA" > "$WORK/windows.grown.second"
+cmp -s "$WORK/linux.second" "$WORK/windows.grown.second" || {
+    fail "grown back: the next card is not the Linux build's"
+    diff "$WORK/linux.second" "$WORK/windows.grown.second" | head -20
+}
+tmux_keys q
+tmux_wait_exit
+tmux_wait_for "AFTER RUN"
+expect_eq "grown back: the prompt after Q" 23 "$(tmux_screen | grep -n '^AFTER RUN' | cut -d: -f1)"
+expect_eq "grown back: the frame's right side" "╗" "$(pane_rows 3 3 | perl -CS -ne 'print substr($_, 78, 1)')"
+use_windows
+
+# ---- A window of 50 rows with earlier lines ----
+
+# The usage screen and the notice go on below the command, as any console
+# program's lines do: nothing scrolls while the window has rows below. A
+# card takes the window's top, the earlier lines going up above it.
+use_linux
+(cd "$WORK/run" && "$SESRV" '?' > "$WORK/linux.usage.lines" &&
+    "$SESRV" -F 03/01/88 -T 04/01/88 '[R.TXT]' > "$WORK/linux.notice.lines" && rm R.TXT)
+use_windows
+cmd_console 80 50 07
+tmux_keys -l cls
+tmux_keys Enter
+for i in $(seq 100); do
+    [ "$(tmux_screen | grep -ac '^READY>')" = 1 ] && tmux_row 1 | grep -q '^READY>' && break
+    sleep 0.1
+done
+cmd_type 'for /l %i in (1,1,10) do @echo line %i'
+first_line=$(tmux_screen | grep -an '^line 1$' | cut -d: -f1)
+# lines_after COMMAND FILE WHAT: the pane's rows below COMMAND's are FILE's
+# lines, and the earlier lines have not moved.
+lines_after() {
+    local row
+    row=$(tmux_screen | grep -anF "READY>$1" | tail -1 | cut -d: -f1)
+    [ -n "$row" ] || { fail "$3: the command's row is gone"; return; }
+    expect_eq "$3: the lines below the command" "$(sed 's/ *$//' "$2")" \
+        "$(pane_rows $((row + 1)) $((row + $(wc -l < "$2"))) | sed 's/ *$//')"
+    expect_eq "$3: the earlier lines stay" "$first_line" "$(tmux_screen | grep -an '^line 1$' | cut -d: -f1)"
+}
+cmd_type 'sesrv ?'
+lines_after 'sesrv ?' "$WORK/linux.usage.lines" "50 rows, usage screen"
+cmd_type 'sesrv -F 03/01/88 -T 04/01/88 [R.TXT]'
+lines_after 'sesrv -F 03/01/88 -T 04/01/88 [R.TXT]' "$WORK/linux.notice.lines" "50 rows, the notice low down"
+tmux_keys -l "sesrv -F 03/01/88 -T 04/01/88"
+tmux_keys Enter
+screen_cells "$PROMPT" > "$WORK/windows.tall"
+cmp -s "$WORK/linux.first" "$WORK/windows.tall" || {
+    fail "80x50: the card is not the Linux build's"
+    diff "$WORK/linux.first" "$WORK/windows.tall" | head -20
+}
+pane_rows 26 50 | grep -q '[^ ]' && fail "80x50: text below the screen"
+tmux_screen -S -100 | grep -q '^line 10$' || fail "80x50: the earlier lines are gone from above the screen"
+tmux_keys q
+tmux_wait_for "READY>"
+sleep 0.5
+expect_eq "80x50: the prompt after Q" 24 "$(prompt_row)"
+
+# ---- The cursor below the window at an error ----
+
+# Enter on a window's last row may leave the cursor below the window: the
+# run-time error report then goes there, the window brought to it, and the
+# user's last line stays. Read from the buffer itself: Wine's terminal
+# output does not show where the window lies.
+mkdir -p "$WORK/run/EMPTY"
+cp "$WINDOWS_EXE" "$WORK/run/sesrv.exe"
+cp "$ROWS" "$WORK/run/console_rows.exe"
+printf '%s\r\n' '@echo off' 'for /l %%i in (1,1,25) do echo line %%i' 'echo.> RESIZE.NOW' ':wait' \
+    'if exist RESIZE.NOW goto wait' '..\sesrv.exe -F 01/01/88' '..\console_rows.exe 23 26 > ROWS.TXT' \
+    > "$WORK/run/EMPTY/BELOW.BAT"
+tmux_new_server
+tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -c "$WORK/run/EMPTY" \
+    bash "$WINE_RUN" "$WINE_PREFIX" "$RESIZE" start b 80 300 w 80 25 -- cmd /c BELOW.BAT
+for i in $(seq 100); do
+    [ -s "$WORK/run/EMPTY/ROWS.TXT" ] && break
+    sleep 0.1
+done
+expect_eq "the cursor below the window: the buffer's rows" \
+    "$(printf '%s\n' 'line 24' 'line 25' 'Runtime error 002 at 0100:0010.' '' 'window 2 26 cursor 0 26')" \
+    "$(tr -d '\r' < "$WORK/run/EMPTY/ROWS.TXT")"
 
 # ---- Q in a 60x20 console ----
 

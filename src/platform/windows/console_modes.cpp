@@ -70,14 +70,15 @@ int SystemWriteStream(const char* bytes, size_t count)
     return 0;
 }
 
-int SystemReadInput(INPUT_RECORD* record)
+int SystemReadInput(INPUT_RECORD* record, DWORD milliseconds)
 {
     if (Modes.Input == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
     for (;;) {
         HANDLE waits[2] = { Modes.Input, Modes.BreakEvent };
         DWORD  count = Modes.BreakEvent != nullptr ? 2 : 1;
-        DWORD  r = WaitForMultipleObjects(count, waits, FALSE, INFINITE);
+        DWORD  r = WaitForMultipleObjects(count, waits, FALSE, milliseconds);
         if (r == WAIT_OBJECT_0 + 1 || BreakRequested) return kInputBreak;
+        if (r == WAIT_TIMEOUT) return kInputNone;
         if (r != WAIT_OBJECT_0) return LastError();
         DWORD got = 0;
         if (!ReadConsoleInputW(Modes.Input, record, 1, &got)) return LastError();
@@ -110,11 +111,22 @@ int SystemLineFeeds(int count)
     return 0;
 }
 
+int SystemPlaceWindow(int left, int top, int right, int bottom)
+{
+    SMALL_RECT window = { static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
+                          static_cast<SHORT>(bottom) };
+    return SetConsoleWindowInfo(Modes.Output, TRUE, &window) ? 0 : LastError();
+}
+
+void OpenInput();
+
+}  // namespace
+
 // ---- Breaks ----
 
 // Runs on a thread of its own, so it only sets the flag and wakes the key
 // wait; the console acts on the break at its next write or key read.
-BOOL WINAPI OnControl(DWORD event)
+BOOL WINAPI OnConsoleControl(DWORD event)
 {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
         if (BreakRequested < 2) BreakRequested = BreakRequested + 1;
@@ -129,6 +141,8 @@ BOOL WINAPI OnControl(DWORD event)
     if (Modes.InputModeSaved) SetConsoleMode(Modes.Input, Modes.SavedInputMode);
     return FALSE;
 }
+
+namespace {
 
 void OpenInput()
 {
@@ -153,7 +167,7 @@ void OpenInput()
 
 const ConsolePort kSystemConsole = {
     SystemWriteCells, SystemSetCursor, SystemScrollUp, SystemBell,      SystemWriteStream,
-    SystemReadInput,  SystemReadInfo,  SystemFill,     SystemLineFeeds,
+    SystemReadInput,  SystemReadInfo,  SystemFill,     SystemLineFeeds, SystemPlaceWindow,
 };
 ConsolePort WinConsole = kSystemConsole;
 
@@ -181,13 +195,31 @@ DeviceStart StartDevice()
         !DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &Modes.MainThread, 0,
                          FALSE, DUPLICATE_SAME_ACCESS))
         Modes.MainThread = nullptr;
-    SetConsoleCtrlHandler(OnControl, TRUE);
+    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     OpenInput();
     CONSOLE_SCREEN_BUFFER_INFO info;
     KnownBuffer.IsConsole = Modes.Output != INVALID_HANDLE_VALUE && Modes.Output != nullptr &&
                             GetConsoleScreenBufferInfo(Modes.Output, &info);
     if (!KnownBuffer.IsConsole) return start;
-    return PlaceDisplayMemory(info);
+    return PlaceDisplayMemory(WindowAtCursor(info));
+}
+
+CONSOLE_SCREEN_BUFFER_INFO WindowAtCursor(const CONSOLE_SCREEN_BUFFER_INFO& info)
+{
+    // A console may leave its cursor outside the window (below it, after
+    // Enter on the window's last row): whatever is written there would be
+    // out of sight, and a cursor kept inside would stand on the user's own
+    // text. The window goes to the cursor, as a write there takes it.
+    const SMALL_RECT& w = info.srWindow;
+    const int         y = info.dwCursorPosition.Y, height = w.Bottom - w.Top + 1;
+    int               top = w.Top;
+    if (y > w.Bottom) top = y - height + 1;
+    if (y < w.Top) top = y;
+    if (top == w.Top) return info;
+    CheckConsole(WinConsole.PlaceWindow(w.Left, top, w.Right, top + height - 1));
+    CONSOLE_SCREEN_BUFFER_INFO now = {};
+    CheckConsole(WinConsole.ReadInfo(&now));
+    return now;
 }
 
 DeviceStart PlaceDisplayMemory(const CONSOLE_SCREEN_BUFFER_INFO& info)
@@ -218,6 +250,7 @@ void FitDisplayMemory(const CONSOLE_SCREEN_BUFFER_INFO& info, int left, int top)
     b.Left = left;
     b.Top = top;
     b.Width = info.dwSize.X;
+    b.Height = info.dwSize.Y;
     b.WindowBottom = info.srWindow.Bottom;
     b.Rows = info.dwSize.Y - top < height ? info.dwSize.Y - top : height;
     if (b.Rows > kScreenRows) b.Rows = kScreenRows;

@@ -11,6 +11,9 @@ KeyRepeatState KeyRepeat;
 
 namespace {
 
+// How often a window cut short is looked at while a key is awaited.
+constexpr DWORD kWindowLookMilliseconds = 200;
+
 // ---- Scan codes ----
 
 PcModifier ModifierOf(DWORD state)
@@ -131,9 +134,14 @@ Key ReadKey()
         return KeyRepeat.Repeated;
     }
     for (;;) {
+        // A window grown since the last paint is painted whole before the
+        // wait; one that shows less than the buffer could may grow with no
+        // event, so it is looked at again every so often.
+        if (FollowWindow()) SendChanges();
         Key          k;
         INPUT_RECORD record;
-        int          r = WinConsole.ReadInput(&record);
+        int r = WinConsole.ReadInput(&record, WindowCutsScreen() ? kWindowLookMilliseconds : INFINITE);
+        if (r == kInputNone) continue;
         if (r == kInputBreak) {
             k.Break = true;
             return k;

@@ -112,11 +112,46 @@ void RepaintAfterResize()
     SendChanges();
 }
 
+// A console tells of a new buffer size, not of a new window: when the
+// buffer grows first and the window a moment later, only reading the window
+// again finds it grown.
+bool FollowWindow()
+{
+    if (!Marks.FullScreen || !KnownBuffer.Painted) return false;
+    KnownBufferState& b = KnownBuffer;
+    const int         left = b.Left, top = b.Top, width = b.Width, height = b.Height, bottom = b.WindowBottom,
+              rows = b.Rows, columns = b.Columns, shown_x = b.ShownX, shown_y = b.ShownY;
+    CONSOLE_SCREEN_BUFFER_INFO info = {};
+    const int                  error = WinConsole.ReadInfo(&info);
+    // Ending, a console that no longer answers keeps what we know of it.
+    CheckConsole(error);
+    if (error != 0) return false;
+    FitDisplayMemory(info, info.srWindow.Left, info.srWindow.Top);
+    if (b.Left == left && b.Top == top && b.Width == width && b.Height == height &&
+        b.WindowBottom == bottom && b.Rows == rows && b.Columns == columns) {
+        b.ShownX = shown_x;
+        b.ShownY = shown_y;
+        return false;
+    }
+    ForgetBuffer();
+    return true;
+}
+
+bool WindowCutsScreen()
+{
+    if (!Marks.FullScreen || !KnownBuffer.Painted) return false;
+    const KnownBufferState& b = KnownBuffer;
+    const int fits_columns = b.Width - b.Left < kScreenColumns ? b.Width - b.Left : kScreenColumns;
+    const int fits_rows = b.Height - b.Top < kScreenRows ? b.Height - b.Top : kScreenRows;
+    return b.Columns < fits_columns || b.Rows < fits_rows;
+}
+
 // ---- Sending cells ----
 
 void SendChanges()
 {
     if (Marks.FullScreen && !KnownBuffer.Painted) TakeOverWindow();
+    else FollowWindow();
     const bool paint_all = Marks.FullScreen && KnownBuffer.PaintAll;
     CHAR_INFO  run[kScreenColumns];
     for (int y = 0; y < KnownBuffer.Rows; ++y) {
@@ -158,21 +193,27 @@ void SendBell() { CheckConsole(WinConsole.Bell()); }
 
 namespace {
 
-// Lines in the user's console scroll all of its window, as the console
-// scrolls it at a line feed on its last row: the top line goes up into the
-// buffer above, as a terminal's goes into its scrollback, and none is lost.
+// Lines in the user's console go on below, as any console program's do:
+// display memory moves down a row while the window has one below it, and
+// only at the window's last row does the console scroll it, as at a line
+// feed there: the top line goes up into the buffer above, as a terminal's
+// goes into its scrollback, and none is lost.
 void FeedWholeWindow(WORD fill)
 {
     KnownBufferState& b = KnownBuffer;
-    CheckConsole(WinConsole.SetCursor(b.Left, b.WindowBottom));
-    CheckConsole(WinConsole.LineFeeds(1));
-    const CONSOLE_SCREEN_BUFFER_INFO info = ReadConsoleInfo();
-    // In a taller buffer the window moved down instead of the rows up.
-    b.Top += info.srWindow.Bottom - b.WindowBottom;
-    b.WindowBottom = info.srWindow.Bottom;
+    const int         last = b.Top + b.Rows - 1;
+    if (last < b.WindowBottom) {
+        ++b.Top;
+    } else {
+        CheckConsole(WinConsole.SetCursor(b.Left, last));
+        CheckConsole(WinConsole.LineFeeds(1));
+        const CONSOLE_SCREEN_BUFFER_INFO info = ReadConsoleInfo();
+        // In a taller buffer the window moved down instead of the rows up.
+        b.Top += info.srWindow.Bottom - b.WindowBottom;
+        b.WindowBottom = info.srWindow.Bottom;
+    }
     b.ShownX = b.ShownY = 0;
-    if (b.Top + b.Rows - 1 == b.WindowBottom)
-        CheckConsole(WinConsole.Fill(b.Left, b.WindowBottom, b.Columns, fill));
+    CheckConsole(WinConsole.Fill(b.Left, b.Top + b.Rows - 1, b.Columns, fill));
 }
 
 }  // namespace
@@ -212,15 +253,21 @@ void HandOverDevice()
 
 // ---- Handing back ----
 
+// Blank rows of ours below the text (the full screen's last rows) are left
+// to the prompt, so the screen stays where it is above it.
+int LowestTextRow()
+{
+    for (int y = KnownBuffer.Rows; y > 0; --y)
+        for (int x = 0; x < KnownBuffer.Columns; ++x) {
+            const uint8_t c = KnownBuffer.Shown[y - 1][x].Char;
+            if (KnownBuffer.Known[y - 1][x] && c != ' ' && c != 0 && c != 0xFF) return y;
+        }
+    return 0;
+}
+
 void HandBackCursor()
 {
-    int lowest = 0;
-    for (int y = KnownBuffer.Rows; y > 0 && lowest == 0; --y)
-        for (int x = 0; x < KnownBuffer.Columns; ++x)
-            if (KnownBuffer.Known[y - 1][x] && ShowsAsOurs(KnownBuffer.Shown[y - 1][x])) {
-                lowest = y;
-                break;
-            }
+    const int lowest = LowestTextRow();
     // Nothing of ours shows: the cursor stays where the output left it.
     if (lowest == 0) return;
     int below = lowest + 1 > KnownBuffer.FreeRow ? lowest + 1 : KnownBuffer.FreeRow;

@@ -14,6 +14,8 @@
 
 /// ReadInput's answer when Ctrl-C or Ctrl-Break woke the wait.
 constexpr int kInputBreak = -1;
+/// ReadInput's answer when no input came in the time it was given.
+constexpr int kInputNone = -2;
 
 /// The console's calls; tests point these elsewhere. Each returns 0 or the
 /// Win32 error number. Positions are screen-buffer coordinates, from 0.
@@ -29,8 +31,9 @@ struct ConsolePort {
     int (*Bell)();
     /// Standard output when it is no console: writes all count bytes.
     int (*WriteStream)(const char* bytes, size_t count);
-    /// Waits for one input record; kInputBreak when a break woke the wait.
-    int (*ReadInput)(INPUT_RECORD* record);
+    /// Waits up to milliseconds (INFINITE: for ever) for one input record;
+    /// kInputBreak when a break woke the wait, kInputNone when none came.
+    int (*ReadInput)(INPUT_RECORD* record, DWORD milliseconds);
     /// The screen buffer's size, its visible window, the cursor and the
     /// attributes text is written in.
     int (*ReadInfo)(CONSOLE_SCREEN_BUFFER_INFO* info);
@@ -40,6 +43,8 @@ struct ConsolePort {
     /// window's last row the window moves down the buffer, and at the
     /// buffer's end the buffer's rows move up.
     int (*LineFeeds)(int count);
+    /// Makes buffer rows top..bottom of columns left..right the visible window.
+    int (*PlaceWindow)(int left, int top, int right, int bottom);
 };
 extern ConsolePort       WinConsole;
 extern const ConsolePort kSystemConsole;
@@ -51,6 +56,7 @@ struct KnownBufferState {
     int  Rows = kScreenRows;  // display memory rows and columns the window shows
     int  Columns = kScreenColumns;
     int  Width = kScreenColumns;          // the buffer's columns
+    int  Height = kScreenRows;            // the buffer's rows
     int  WindowBottom = kScreenRows - 1;  // buffer row of the window's last row
     int  FreeRow = 1;                     // display memory row below the user's lines at the start
     bool Painted = false;                 // the full screen has taken the window over
@@ -85,8 +91,16 @@ extern KeyRepeatState KeyRepeat;
 
 // ---- Start and stop (console_modes.cpp) ----
 
+/// The console's control handler: a Ctrl-C or Ctrl-Break is noted for the
+/// run to act on (TRUE); at the console's close, a log-off or a shut-down the
+/// held report blocks are written and the keyboard's mode put back, and the
+/// process is left to end (FALSE).
+BOOL WINAPI OnConsoleControl(DWORD event);
 /// Ends the run with the console-write error report unless the run is ending.
 void CheckConsole(int error);
+/// The console's screen buffer as described by info, its window moved to
+/// the cursor first when the cursor stands outside it.
+CONSOLE_SCREEN_BUFFER_INFO WindowAtCursor(const CONSOLE_SCREEN_BUFFER_INFO& info);
 /// Places display memory in the screen buffer described by info, from the
 /// visible window's top left, so that the cursor stands on one of its rows;
 /// returns where the cursor stands in it.
@@ -105,8 +119,18 @@ WORD AttributeOf(const CellColours& colours);
 /// After the window changed size: the full screen, when it is up, painted
 /// again from the window's top left.
 void RepaintAfterResize();
+/// Reads the window again while the full screen is up: when it shows
+/// display memory otherwise than before (grown, shrunk, moved), every cell
+/// is to be painted again from its new top left. Returns whether it changed.
+bool FollowWindow();
+/// Whether the full screen is up in a window that shows less of it than
+/// the buffer could: a window that may yet grow without an event.
+bool WindowCutsScreen();
+/// The lowest display memory row whose cells, as the buffer shows them,
+/// hold a character other than a blank; 0 when none does.
+int LowestTextRow();
 /// Hands the console back: the cursor to the start of the row below the
-/// lowest row that shows our output, a line feed making it at the bottom.
+/// lowest row that holds our text, a line feed making it at the bottom.
 void HandBackCursor();
 
 // ---- Key input (key_input.cpp) ----

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "common/files.h"
 #include "console/cp437.h"
 
 namespace {
@@ -26,6 +27,7 @@ int                       CellWrites = 0;  // cells handed to WriteCells
 std::string               Streamed;
 std::vector<INPUT_RECORD> Typed;
 size_t                    NextTyped = 0;
+bool                      WindowLags = false;  // a buffer grows first, its window later
 
 int FakeWriteCells(const CHAR_INFO* cells, int count, int x, int y)
 {
@@ -82,13 +84,25 @@ void ResizeFake(int width, int height)
     FakeWindow = { 0, 0, static_cast<SHORT>(width - 1), static_cast<SHORT>(height - 1) };
 }
 
-int FakeReadInput(INPUT_RECORD* record)
+// A menu record here stands for the window alone taking a new size, which
+// a console tells of with no event: a wait with a time limit runs out, and
+// one for ever finds no keyboard.
+int FakeReadInput(INPUT_RECORD* record, DWORD milliseconds)
 {
     if (NextTyped == Typed.size()) return ERROR_INVALID_HANDLE;  // no keyboard left
     *record = Typed[NextTyped++];
-    if (record->EventType == WINDOW_BUFFER_SIZE_EVENT)
-        ResizeFake(record->Event.WindowBufferSizeEvent.dwSize.X,
-                   record->Event.WindowBufferSizeEvent.dwSize.Y);
+    if (record->EventType == MENU_EVENT) {
+        const UINT size = record->Event.MenuEvent.dwCommandId;
+        FakeWindow = { 0, 0, static_cast<SHORT>((size >> 16) - 1), static_cast<SHORT>((size & 0xFFFF) - 1) };
+        return milliseconds == INFINITE ? ERROR_INVALID_HANDLE : kInputNone;
+    }
+    if (record->EventType == WINDOW_BUFFER_SIZE_EVENT) {
+        const COORD size = record->Event.WindowBufferSizeEvent.dwSize;
+        if (WindowLags && (size.X > FakeWidth || size.Y > FakeHeight)) {
+            FakeWidth = size.X;
+            FakeHeight = size.Y;
+        } else ResizeFake(size.X, size.Y);
+    }
     return 0;
 }
 
@@ -115,6 +129,14 @@ int FakeFill(int x, int y, int count, WORD attributes)
 
 // Line feeds as a console takes them: the window follows the cursor down
 // the buffer, and at the buffer's end the rows move up, the top one lost.
+int FakePlaceWindow(int left, int top, int right, int bottom)
+{
+    EXPECT_TRUE(left >= 0 && top >= 0 && right < FakeWidth && bottom < FakeHeight);
+    FakeWindow = { static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
+                   static_cast<SHORT>(bottom) };
+    return 0;
+}
+
 int FakeLineFeeds(int count)
 {
     for (; count > 0; --count) {
@@ -131,6 +153,14 @@ int FakeLineFeeds(int count)
         }
     }
     return 0;
+}
+
+INPUT_RECORD WindowRecord(SHORT width, SHORT height)
+{
+    INPUT_RECORD r = {};
+    r.EventType = MENU_EVENT;
+    r.Event.MenuEvent.dwCommandId = static_cast<UINT>(width) << 16 | static_cast<UINT>(height);
+    return r;
 }
 
 INPUT_RECORD SizeRecord(SHORT width, SHORT height)
@@ -158,8 +188,8 @@ class WinConsoleTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        WinConsole = { FakeWriteCells, FakeSetCursor, FakeScrollUp, FakeBell,     FakeWriteStream,
-                       FakeReadInput,  FakeReadInfo,  FakeFill,     FakeLineFeeds };
+        WinConsole = { FakeWriteCells, FakeSetCursor, FakeScrollUp, FakeBell,      FakeWriteStream,
+                       FakeReadInput,  FakeReadInfo,  FakeFill,     FakeLineFeeds, FakePlaceWindow };
         KnownBuffer.IsConsole = true;
         KnownBuffer.StartAttributes = 0x07;
         ResetConsole();
@@ -179,6 +209,7 @@ protected:
         Streamed.clear();
         Typed.clear();
         NextTyped = 0;
+        WindowLags = false;
     }
     void TearDown() override
     {
@@ -375,12 +406,20 @@ TEST_F(WinConsoleTest, CharacterOutputReachesTheBufferAsEachIsWritten)
 
 TEST_F(WinConsoleTest, AScrolledScreenMovesTheBufferWithIt)
 {
-    // Lines in the user's console: the console's whole window scrolls, and
-    // in a taller buffer the lines that leave the window stay above it.
-    for (int height : { 60, 25 }) {
-        SCOPED_TRACE(testing::Message() << "a buffer of " << height << " rows");
+    // Lines in the user's console go on below the cursor; only at the
+    // window's last row does the console's whole window scroll, and in a
+    // taller buffer the lines that leave the window stay above it.
+    struct Case {
+        int height, rows;     // the buffer's and the window's
+        int top, window_top;  // where display memory and the window end
+    };
+    const Case kCases[] = {
+        { 60, 25, 6, 6 }, { 25, 25, 0, 0 }, { 60, 50, 6, 0 }, { 50, 50, 6, 0 }, { 60, 28, 6, 3 }
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "a window of " << c.rows << " rows in a buffer of " << c.height);
         SetUp();
-        OpenConsole(80, height, 80, 0, 25, 0, 0);
+        OpenConsole(80, c.height, 80, 0, c.rows, 0, 0);
         for (int i = 0; i < 30; ++i) {
             char line[16];
             std::snprintf(line, sizeof line, "line %d", i);
@@ -391,8 +430,8 @@ TEST_F(WinConsoleTest, AScrolledScreenMovesTheBufferWithIt)
         FlushScreen();
         ExpectBufferShowsScreen();
         EXPECT_EQ(L'6', Fake[KnownBuffer.Top][5].Char.UnicodeChar);  // "line 6" has come to the top
-        EXPECT_EQ(FakeWindow.Top, KnownBuffer.Top);
-        EXPECT_EQ(height == 60 ? 6 : 0, KnownBuffer.Top);
+        EXPECT_EQ(c.top, KnownBuffer.Top);
+        EXPECT_EQ(c.window_top, FakeWindow.Top);
         for (int y = 0; y < KnownBuffer.Top; ++y) EXPECT_EQ(L'0' + y, Fake[y][5].Char.UnicodeChar);
     }
 }
@@ -496,7 +535,84 @@ TEST_F(WinConsoleTest, AResizeRepaintsTheFullScreenInTheWindowsNewSize)
     ExpectWindowShowsFullScreen();
 }
 
-TEST_F(WinConsoleTest, TheCursorIsHandedBackBelowTheLowestRowOfOurs)
+TEST_F(WinConsoleTest, AWindowGrownAfterItsBufferIsPaintedWhole)
+{
+    // As mode con does it: shrinking, the window first and then the buffer;
+    // growing, the buffer (its event) and a moment later the window (none).
+    WindowLags = true;
+    OpenConsole(80, 25, 80, 0, 25, 0, 10);
+    DrawFullScreen();
+    Typed = { SizeRecord(60, 20), KeyRecord('A', 0x1E, L'a'), SizeRecord(80, 25), WindowRecord(80, 25),
+              KeyRecord('A', 0x1E, L'a') };
+    EXPECT_EQ('a', WaitKey());
+    EXPECT_EQ(60, KnownBuffer.Columns);
+    // The card waiting is painted whole while the key is awaited.
+    EXPECT_EQ('a', WaitKey());
+    ExpectWindowShowsFullScreen();
+    // The next paint finds a window grown while no key was awaited.
+    FakeWindow = { 0, 0, 59, 19 };
+    MoveCursor(1, 1);
+    PutText("x");
+    FlushScreen();
+    FakeWindow = { 0, 0, 79, 24 };
+    MoveCursor(1, 1);
+    PutText("y");
+    FlushScreen();
+    ExpectWindowShowsFullScreen();
+    // The prompt comes below the whole screen.
+    RestoreScreen();
+    FlushScreen();
+    HandBackCursor();
+    EXPECT_EQ(20, FakeCursorY);
+}
+
+TEST_F(WinConsoleTest, AWindowGrownTallerIsClearedBelowTheScreen)
+{
+    // The buffer's rows below the screen held the user's earlier lines.
+    OpenConsole(80, 25, 80, 0, 25, 0, 10);
+    DrawFullScreen();
+    for (int y = 25; y < kBufferRows; ++y)
+        for (int x = 0; x < kBufferColumns; ++x) Fake[y][x].Char.UnicodeChar = L'x';
+    Typed = { SizeRecord(100, 50), KeyRecord('A', 0x1E, L'a') };
+    EXPECT_EQ('a', WaitKey());
+    ExpectWindowShowsFullScreen();
+}
+
+TEST_F(WinConsoleTest, ACursorOutsideTheWindowBringsTheWindowToIt)
+{
+    struct Case {
+        const char* what;
+        SHORT       window_top, cursor_y;
+        int         new_window_top;
+    };
+    const Case kCases[] = {
+        { "below the window, after Enter on its last row", 0, 25, 1 },
+        { "far below", 10, 100, 76 },
+        { "above the window", 40, 12, 12 },
+        { "inside", 10, 34, 10 },
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        FakeHeight = 300;
+        FakeWidth = 80;
+        FakeWindow = { 0, c.window_top, 79, static_cast<SHORT>(c.window_top + 24) };
+        FakeCursorX = 0;
+        FakeCursorY = c.cursor_y;
+        CONSOLE_SCREEN_BUFFER_INFO info;
+        FakeReadInfo(&info);
+        DeviceStart start = PlaceDisplayMemory(WindowAtCursor(info));
+        EXPECT_EQ(c.new_window_top, FakeWindow.Top);
+        EXPECT_EQ(c.new_window_top + 24, FakeWindow.Bottom);
+        // The run ends where the cursor stood: the cursor is not moved.
+        Console.CursorX = start.Column;
+        Console.CursorY = start.Row;
+        FlushScreen();
+        EXPECT_EQ(c.cursor_y, FakeCursorY);
+    }
+}
+
+TEST_F(WinConsoleTest, TheCursorIsHandedBackBelowTheLowestRowOfText)
 {
     struct Case {
         const char* what;
@@ -507,9 +623,10 @@ TEST_F(WinConsoleTest, TheCursorIsHandedBackBelowTheLowestRowOfOurs)
         bool        moved;        // the window's rows moved up one for it
     };
     const Case kCases[] = {
-        { "the full screen in 80x25", 80, 25, 0, 25, 0, true, 0, 24, true },
-        { "the full screen in 120x30", 120, 30, 0, 30, 4, true, 0, 25, false },
-        { "the full screen in a tall buffer", 120, 60, 0, 30, 4, true, 0, 29, false },
+        // The lowest text is the prompt on row 20; the blank rows below stay.
+        { "the full screen in 80x25", 80, 25, 0, 25, 0, true, 0, 20, false },
+        { "the full screen in 120x30", 120, 30, 0, 30, 4, true, 0, 20, false },
+        { "the full screen in a tall buffer", 120, 60, 0, 30, 4, true, 0, 24, false },
         { "the full screen in 60x20", 60, 20, 0, 20, 19, true, 0, 19, true },
         { "the full screen in 60x20, a tall buffer", 60, 60, 0, 20, 5, true, 0, 25, true },
         { "three lines", 80, 25, 0, 25, 2, false, 3, 5, false },
@@ -587,6 +704,8 @@ TEST_F(WinConsoleTest, KeyRecordsBecomePcKeys)
         { "Down", KeyRecord(VK_DOWN, 0x50, 0, ENHANCED_KEY), 0, 80 },
         { "Page Down", KeyRecord(VK_NEXT, 0x51, 0, ENHANCED_KEY), 0, 81 },
         { "Ctrl-Left", KeyRecord(VK_LEFT, 0x4B, 0, ENHANCED_KEY | RIGHT_CTRL_PRESSED), 0, 115 },
+        { "left Ctrl-Page Down", KeyRecord(VK_NEXT, 0x51, 0, ENHANCED_KEY | LEFT_CTRL_PRESSED), 0, 118 },
+        { "right Alt-X", KeyRecord('X', 0x2D, L'x', RIGHT_ALT_PRESSED), 0, 45 },
         { "Alt-Home", KeyRecord(VK_HOME, 0x47, 0, ENHANCED_KEY | LEFT_ALT_PRESSED), 0, 151 },
         { "F1", KeyRecord(VK_F1, 0x3B, 0), 0, 59 },
         { "Shift-F10", KeyRecord(VK_F10, 0x44, 0, SHIFT_PRESSED), 0, 93 },
@@ -649,8 +768,39 @@ using WinConsoleDeathTest = WinConsoleTest;
 
 TEST_F(WinConsoleDeathTest, ABreakDuringTheKeyWaitEndsTheRunWith255)
 {
-    WinConsole.ReadInput = [](INPUT_RECORD*) { return kInputBreak; };
+    WinConsole.ReadInput = [](INPUT_RECORD*, DWORD) { return kInputBreak; };
     EXPECT_EXIT(WaitKey(), testing::ExitedWithCode(255), "");
+}
+
+// ---- The console's close ----
+
+TEST_F(WinConsoleTest, AtTheConsolesCloseTheHeldBlocksAreWritten)
+{
+    wchar_t folder[MAX_PATH], name[MAX_PATH];
+    ASSERT_NE(0u, GetTempPathW(MAX_PATH, folder));
+    ASSERT_NE(0u, GetTempFileNameW(folder, L"hld", 0, name));
+    for (DWORD event : { CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT }) {
+        SCOPED_TRACE(testing::Message() << "event " << event);
+        HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        // The first block reached the file; the next two are held.
+        static const char kBlocks[] = "first...second..third...";
+        DWORD             n = 0;
+        ASSERT_TRUE(WriteFile(file, kBlocks, 8, &n, nullptr));
+        HeldWrites.Bytes = kBlocks;
+        HeldWrites.Start = 0;
+        HeldWrites.Count = 24;
+        HeldWrites.Handle = HandleToLong(file);
+        EXPECT_FALSE(OnConsoleControl(event));  // the process is left to end
+        HeldWrites.Handle = -1;
+        CloseHandle(file);
+        file = CreateFileW(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        char got[64] = {};
+        ASSERT_TRUE(ReadFile(file, got, sizeof got, &n, nullptr));
+        CloseHandle(file);
+        EXPECT_EQ(std::string(kBlocks), std::string(got, n));
+    }
+    DeleteFileW(name);
 }
 
 // ---- The command tail ----
