@@ -19,6 +19,8 @@ void EndRun()
     // Full report blocks were due as they filled: before anything on the console.
     if (ReportMode()) WriteFullReportBlocks();
     RestoreScreen();
+    // Such a log is one line to the walk: no record but perhaps its first.
+    if (LogHasOnlyLineFeeds()) SetEndNote("ACTIVITY.LOG has LF line ends; its records need CR LF");
     CloseActivityLog();
     if (ReportMode()) CloseReport();
     ExitProgram(0);
