@@ -34,8 +34,8 @@ bool UnknownNameCharactersMatchNothing();
 /// True when text for the user to read (a terminal, a pipe) may be UTF-8:
 /// the locale's character set is. Else only ASCII goes out.
 bool LocaleIsUtf8();
-/// Writes each of count code points as the locale's character set has it
-/// for the user's terminal: a character it lacks, or one that would need more
-/// than 3 bytes, a control code or (but in UTF-8) a byte from 0x80 to 0x9F,
-/// a control to a terminal of 8-bit characters, gets the length 0.
+/// Writes each of count code points as the locale's character set, which is
+/// not UTF-8, has it for the user's terminal: a character it lacks, or one
+/// that would need more than 3 bytes, a control code or a byte from 0x80 to
+/// 0x9F (a control to a terminal of 8-bit characters), gets the length 0.
 void EncodeInLocale(const uint32_t* code_points, size_t count, LocaleBytes* out);

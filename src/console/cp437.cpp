@@ -74,6 +74,9 @@ LocaleBytes LocaleGlyphs[256];
 
 void MakeLocaleGlyphs()
 {
+    // Where the locale is UTF-8 every glyph goes out in it, never from here.
+    for (LocaleBytes& g : LocaleGlyphs) g.Length = 0;
+    if (LocaleIsUtf8()) return;
     uint32_t code_points[256];
     for (int c = 0; c < 256; ++c) code_points[c] = kGlyphs[c];
     EncodeInLocale(code_points, 256, LocaleGlyphs);

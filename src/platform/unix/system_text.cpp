@@ -9,8 +9,6 @@
 #include <cwchar>
 #include <langinfo.h>
 
-#include "console/utf8.h"
-
 namespace {
 
 // The locale is the user's only while a call needs it: nothing else of the
@@ -83,18 +81,9 @@ bool LocaleIsUtf8()
 void EncodeInLocale(const uint32_t* code_points, size_t count, LocaleBytes* out)
 {
     const bool known = UseUsersLocale();
-    const bool utf8 = known && CodesetIsUtf8();
     for (size_t i = 0; i < count; ++i) {
         LocaleBytes& o = out[i];
         o.Length = 0;
-        if (utf8) {
-            char   bytes[4];
-            size_t length = EncodeUtf8(code_points[i], bytes);
-            if (length > sizeof o.Bytes) continue;
-            std::memcpy(o.Bytes, bytes, length);
-            o.Length = static_cast<uint8_t>(length);
-            continue;
-        }
 #ifdef __STDC_ISO_10646__
         // A wchar_t is the code point itself.
         char           bytes[MB_LEN_MAX];

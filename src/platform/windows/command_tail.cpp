@@ -53,21 +53,10 @@ ProgramArguments ReadProgramArguments(int argc, const char* const* argv)
 
 bool CommandLineIsUtf8() { return true; }
 
-// The words are UTF-8, read as such.
+// The words are UTF-8, read as such: never asked to read them otherwise.
 bool CommandLineIsInLocale() { return false; }
 
-size_t DecodeInLocale(const char* text, size_t count, LocaleCharacter* out, size_t room)
-{
-    size_t i = 0, n = 0;
-    while (i < count && n < room) {
-        uint32_t     u = 0;
-        const size_t width = DecodeUtf8(text + i, count - i, &u);
-        out[n++] = width != 0 ? LocaleCharacter { u, static_cast<uint8_t>(width) }
-                              : LocaleCharacter { kNoCodePoint, 1 };
-        i += width != 0 ? width : 1;
-    }
-    return n;
-}
+size_t DecodeInLocale(const char*, size_t, LocaleCharacter*, size_t) { return 0; }
 
 bool UnknownNameCharactersMatchNothing()
 {
@@ -80,14 +69,8 @@ bool UnknownNameCharactersMatchNothing()
 // the console's code page.
 bool LocaleIsUtf8() { return true; }
 
-void EncodeInLocale(const uint32_t* code_points, size_t count, LocaleBytes* out)
+// Never asked: the locale counts as UTF-8 (above).
+void EncodeInLocale(const uint32_t*, size_t count, LocaleBytes* out)
 {
-    for (size_t i = 0; i < count; ++i) {
-        char   bytes[4];
-        size_t length = EncodeUtf8(code_points[i], bytes);
-        out[i].Length = 0;
-        if (length > sizeof out[i].Bytes) continue;
-        for (size_t k = 0; k < length; ++k) out[i].Bytes[k] = bytes[k];
-        out[i].Length = static_cast<uint8_t>(length);
-    }
+    for (size_t i = 0; i < count; ++i) out[i].Length = 0;
 }
