@@ -110,6 +110,18 @@ lf_case "LF line ends" "$lf_note"
 expect_eq "LF line ends: the one record" 1 "$(($(grep -c $'\r$' "$WORK/run/ODD.RPT") - 5))"
 with_log 'Y 880315 2105 24 - JOHN SMITH\n  880315 2140\n\032\r\n'
 lf_case "LF line ends, a CR past the Ctrl-Z" "$lf_note"
+# A card of such a log stands once its one line has been read to the end,
+# past blocks of the reader: a Q there ends the run with the note too, in
+# the terminal below the screen it hands back.
+with_log ""
+yes 'Y 880315 2105 24 - JOHN SMITH' | head -c $((200 << 10)) > "$WORK/run/ACTIVITY.LOG"
+tmux_start
+tmux_wait_for "PRESS ANY KEY TO CONTINUE SEARCH"
+tmux_keys q
+tmux_wait_exit
+expect_eq "LF line ends, Q at the card: status" 0 "$STATUS"
+tmux_wait_for "$lf_note"
+expect_eq "LF line ends, Q at the card: the note once" 1 "$(tmux_screen | grep -cF "$lf_note")"
 with_log ""
 { yes 'Y 880315 2105 24 - JOHN SMITH' | head -c $((200 << 10)); printf '\r'; } > "$WORK/run/ACTIVITY.LOG"
 lf_case "a CR past the first blocks" ""
