@@ -1,5 +1,5 @@
-// How the system's texts (the command line's words) are encoded, from the
-// platform's back end.
+// How the system's texts (the command line's words) are encoded, and how the
+// locale writes text for the user, from the platform's back end.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +32,8 @@ size_t DecodeInLocale(const char* text, size_t count, LocaleCharacter* out, size
 /// which the log may hold (Unix).
 bool UnknownNameCharactersMatchNothing();
 /// True when text for the user to read (a terminal, a pipe) may be UTF-8:
-/// the locale's character set is. Else only ASCII goes out.
+/// the locale's character set is. Else only what EncodeInLocale gives and
+/// ASCII go out.
 bool LocaleIsUtf8();
 /// Writes each of count code points as the locale's character set, which is
 /// not UTF-8, has it for the user's terminal: a character it lacks, or one

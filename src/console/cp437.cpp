@@ -1,4 +1,5 @@
-// Code page 437 glyph table and its UTF-8 form.
+// Code page 437 glyph table, its UTF-8 form and the locale's, and typed text
+// read into it.
 #include "cp437.h"
 
 #include "common/system_text.h"
@@ -116,8 +117,8 @@ int Cp437FromCodePoint(uint32_t u)
 
 namespace {
 
-// One typed character (its code point, or -1 when none) in code page 437:
-// false when it does not fit.
+// One typed character (its code point, or kNoCodePoint for a byte that
+// begins none) in code page 437: false when it does not fit.
 bool PutTypedCharacter(uint32_t u, const char* bytes, size_t width, char* out, size_t room, char missing,
                        size_t* length)
 {
