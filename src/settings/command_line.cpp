@@ -194,7 +194,7 @@ void ReadSettingsFromCommandLine()
     const int  b = Find("] ", CommandLine);
     const Text typed_report = Slice(CommandLine, a + 2, b - a - 2);
     Store(s.ReportName, typed_report.Chars,
-          TypedCharactersBytes(typed_report.Chars, typed_report.Length, 40));
+          TypedCharactersBytes(typed_report.Chars, typed_report.Length, kReportNameCharacters));
     if (a == 0 || b == 0) s.ReportName = {};
 
     // The rest of the line without its closing blank, so "-U" has to be last.

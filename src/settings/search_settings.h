@@ -2,16 +2,21 @@
 #pragma once
 #include "common/bounded_text.h"
 
+/// A report name's characters (of the locale; bytes in the C locale).
+constexpr size_t kReportNameCharacters = 40;
+/// A report name as typed: its characters, each of at most 4 bytes.
+using ReportNameText = BoundedText<4 * kReportNameCharacters>;
+
 /// The parsed command line; filled once at start-up, then read-only.
 struct SearchSettings {
-    BoundedText<12>  FromDate;  // as typed, mm/dd/yy; "**/**/**" when open
-    BoundedText<12>  ToDate;
-    BoundedText<2>   OutputMode;                  // "D" direct writes, "T" character by character
-    BoundedText<160> ReportName;                  // empty: screen mode; 40 characters of up to 4 bytes
-    BoundedText<23>  UserName;                    // "*": every user
-    BoundedText<12>  FromKey;                     // yymmdd; "000000" when open
-    BoundedText<12>  ToKey;                       // yymmdd; "999999" when open
-    bool             NameMatchesNothing = false;  // UserName holds a character no log byte stands for
+    BoundedText<12> FromDate;  // as typed, mm/dd/yy; "**/**/**" when open
+    BoundedText<12> ToDate;
+    BoundedText<2>  OutputMode;                  // "D" direct writes, "T" character by character
+    ReportNameText  ReportName;                  // empty: screen mode
+    BoundedText<23> UserName;                    // "*": every user
+    BoundedText<12> FromKey;                     // yymmdd; "000000" when open
+    BoundedText<12> ToKey;                       // yymmdd; "999999" when open
+    bool            NameMatchesNothing = false;  // UserName holds a character no log byte stands for
 };
 
 extern SearchSettings   Settings;
