@@ -69,6 +69,39 @@ std::string JoinedLine(const std::vector<std::string>& args, bool* any_word)
     return line;
 }
 
+// The width of the UTF-8 character at t[i] by the table of well-formed
+// sequences (the second byte's range after each lead), or 1 for a byte that
+// begins none, which stands alone.
+size_t Utf8Width(const std::string& t, size_t i)
+{
+    auto at = [&](size_t k) -> unsigned {
+        return i + k < t.size() ? static_cast<unsigned char>(t[i + k]) : 0u;
+    };
+    const unsigned lead = at(0);
+    size_t         width = 1;
+    unsigned       low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) width = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) width = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4) width = 4;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+    if (width == 1) return 1;
+    if (at(1) < low || at(1) > high) return 1;
+    for (size_t k = 2; k < width; ++k)
+        if (at(k) < 0x80 || at(k) > 0xBF) return 1;
+    return width;
+}
+
+// The first n characters of UTF-8 text.
+std::string FirstUtf8Characters(const std::string& t, int n)
+{
+    size_t i = 0;
+    for (int kept = 0; kept < n && i < t.size(); ++kept) i += Utf8Width(t, i);
+    return t.substr(0, i);
+}
+
 struct Expected {
     std::string FromDate, ToDate, OutputMode, ReportName, UserName, FromKey, ToKey;
 };
@@ -96,7 +129,7 @@ Expected ExpectedSettings(const std::string& line)
     int o = Find(" -O ", line);
     e.OutputMode = o == 0 ? "D" : Slice(line, o + 4, 1);
     int a = Find(" [", line), b = Find("] ", line);
-    e.ReportName = a == 0 || b == 0 ? "" : Cut(Slice(line, a + 2, b - a - 2), 40);
+    e.ReportName = a == 0 || b == 0 ? "" : Slice(line, a + 2, b - a - 2);
     int u = Find(" -U ", line);
     e.UserName = u == 0 ? "*" : Cut(Slice(line, u + 4, static_cast<int>(line.size()) - u - 4), 23);
     e.ToKey = KeyOf(e.ToDate, "999999");
@@ -150,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RequireText(s.FromDate, e.FromDate, "FromDate");
     RequireText(s.ToDate, e.ToDate, "ToDate");
     RequireText(s.OutputMode, e.OutputMode, "OutputMode");
-    RequireText(s.ReportName, e.ReportName, "ReportName");
+    RequireText(s.ReportName, Cut(e.ReportName, 40), "ReportName");
     RequireText(s.UserName, e.UserName, "UserName");
     RequireText(s.FromKey, e.FromKey, "FromKey");
     RequireText(s.ToKey, e.ToKey, "ToKey");
@@ -164,6 +197,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool ascii = true;
     for (char c : e.UserName) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii) RequireText(s.UserName, e.UserName, "ASCII UserName typed in UTF-8");
-    RequireText(s.ReportName, e.ReportName, "ReportName typed in UTF-8");
+    RequireText(s.ReportName, FirstUtf8Characters(e.ReportName, 40), "ReportName typed in UTF-8");
     return 0;
 }

@@ -45,6 +45,9 @@ extern RecordTexts Texts;   // overwritten by every decoded record
 void OpenActivityLog();
 /// The open log's file handle (-1 before it is open).
 int LogFileHandle();
+/// True when the log read so far holds line feeds and no carriage return
+/// at all: its lines end in line feeds alone, so it is one line.
+bool LogHasOnlyLineFeeds();
 /// Closes the log; a failed close is not reported, since the log is never written.
 void CloseActivityLog();
 /// Forgets the carried-over kind text, the decoded record, the selection and

@@ -1,10 +1,12 @@
-// Activity log blocks: StartLogBlocks, NextLogBlock, BlockMappers, UseBlockMapper.
+// Activity log blocks: StartLogBlocks, NextLogBlock, LogHasOnlyLineFeeds,
+// BlockMappers, UseBlockMapper.
 // Each block is read whole and mapped at once.
 //
 // ---- Line-end maps ---- ---- Reading a block ----
 #include "activitylog/log_blocks.h"
 
 #include <bit>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -13,6 +15,7 @@
 #define SESRV_AVX2_MAPS 1
 #endif
 
+#include "activitylog/activity_log.h"
 #include "common/files.h"
 #include "common/instruction_variants.h"
 
@@ -166,6 +169,8 @@ __attribute__((flatten)) void MapWordsBase(LogBlock& block) { MapWords<MasksOf>(
 struct BlockReader {
     int             Handle = -1;
     char            Before[2] = {};  // the last two bytes of the log read so far
+    bool            SawCr = false;   // the log read so far holds a CR
+    bool            SawLf = false;   // and a LF
     LogBlock        Block;
     BlockMapperWays Mappers;
 };
@@ -201,6 +206,16 @@ void MapBlock(LogBlock& block)
     block.CrMap[last] = block.CrMap[last + 1] = 0;
 }
 
+// Looked for only until the first CR, which a log of CR LF lines has in its
+// first line: the map says where CRs are, so only a log without any is read
+// again, for a LF.
+void NoteLineEnds(const LogBlock& block)
+{
+    for (size_t w = 0; w < (block.End + 63) / 64 && !Reader.SawCr; ++w) Reader.SawCr = block.CrMap[w] != 0;
+    if (!Reader.SawCr && !Reader.SawLf)
+        Reader.SawLf = std::memchr(BlockBytes(block), kLineFeed, block.End) != nullptr;
+}
+
 }  // namespace
 
 void StartLogBlocks(int handle)
@@ -209,7 +224,10 @@ void StartLogBlocks(int handle)
     Reader.Handle = handle;
     // Nothing comes before the log.
     Reader.Before[0] = Reader.Before[1] = 0;
+    Reader.SawCr = Reader.SawLf = false;
 }
+
+bool LogHasOnlyLineFeeds() { return Reader.SawLf && !Reader.SawCr; }
 
 // A failed read makes the Last block, empty, with its error; a Ctrl-Z makes
 // the Last block, cut short in front of it.
@@ -237,6 +255,7 @@ const LogBlock& NextLogBlock()
         return block;
     }
     MapBlock(block);
+    if (!Reader.SawCr) NoteLineEnds(block);
     return block;
 }
 

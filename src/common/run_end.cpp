@@ -13,6 +13,7 @@ struct RunEndHooks {
     ShutdownHook Shutdown = nullptr;
     BreakHook    BreakEnd = nullptr;
     void (*BeforeEnd)() = nullptr;
+    const char* EndNote = nullptr;
 };
 
 RunEndHooks Hooks;
@@ -37,6 +38,8 @@ void SetShutdown(ShutdownHook shut_down) { Hooks.Shutdown = shut_down; }
 void SetBreakEnd(BreakHook end_on_break) { Hooks.BreakEnd = end_on_break; }
 
 void SetBeforeEnd(void (*before_end)()) { Hooks.BeforeEnd = before_end; }
+
+void SetEndNote(const char* note) { Hooks.EndNote = note; }
 
 void RunBeforeEnd()
 {
@@ -92,5 +95,10 @@ void ExitProgram(int status)
 {
     RunBeforeEnd();
     ShutDown(true);  // a failure here still ends with the error report
+    // After the console's last line; a note that cannot be written is lost.
+    if (Hooks.EndNote != nullptr) {
+        std::fputs(Hooks.EndNote, stderr);
+        std::fputc('\n', stderr);
+    }
     LeaveProcess(status);
 }

@@ -60,6 +60,10 @@ void CheckFile(int error, ErrorPlace place);
 /// end, the console put back without a word, then the signal's own end.
 [[noreturn]] void EndBySignal(int sig);
 
+/// A line for standard error at the normal end, once the console is put
+/// back (nullptr: none); it leaves the status as it is.
+void SetEndNote(const char* note);
+
 /// The normal way out: what was registered to go before the end, the console
 /// brought up to date and put back, then the process ends with status.
 [[noreturn]] void ExitProgram(int status);

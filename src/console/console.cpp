@@ -6,6 +6,7 @@
 #include "console.h"
 
 #include "common/run_end.h"
+#include "cp437.h"
 #include "device.h"
 #include "plain_stream.h"
 
@@ -118,6 +119,7 @@ void EndOnBreak()
 
 void StartConsole()
 {
+    MakeLocaleGlyphs();
     DeviceStart start = StartDevice();
     Console.CursorX = start.Column;
     Console.CursorY = start.Row;

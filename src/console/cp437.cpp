@@ -1,6 +1,8 @@
-// Code page 437 glyph table and its UTF-8 form.
+// Code page 437 glyph table, its UTF-8 form and the locale's, and typed text
+// read into it.
 #include "cp437.h"
 
+#include "common/system_text.h"
 #include "utf8.h"
 
 namespace {
@@ -31,7 +33,7 @@ const uint16_t kGlyphs[256] = {
 
 // Where the terminal takes no UTF-8: a printable ASCII character shaped like
 // each glyph (lines, corners and shades as - | + #, letters without accents).
-const char kAsciiLookAlikes[256] = {
+constexpr char kAsciiLookAlikes[256] = {
     ' ', 'o', 'o', '*', '*', '*', '*', 'o', '#', 'o', '#', 'o', 'o',  'd', 'd', '*', '>', '<', '|', '!',
     'P', 'S', '-', '|', '^', 'v', '>', '<', 'L', '-', '^', 'v', ' ',  '!', '"', '#', '$', '%', '&', '\'',
     '(', ')', '*', '+', ',', '-', '.', '/', '0', '1', '2', '3', '4',  '5', '6', '7', '8', '9', ':', ';',
@@ -41,8 +43,8 @@ const char kAsciiLookAlikes[256] = {
     'x', 'y', 'z', '{', '|', '}', '~', '^', 'C', 'u', 'e', 'a', 'a',  'a', 'a', 'c', 'e', 'e', 'e', 'i',
     'i', 'i', 'A', 'A', 'E', 'a', 'A', 'o', 'o', 'o', 'u', 'u', 'y',  'O', 'U', 'c', 'L', 'Y', 'P', 'f',
     'a', 'i', 'o', 'u', 'n', 'N', 'a', 'o', '?', '-', '-', '%', '%',  '!', '<', '>', '#', '#', '#', '|',
-    '+', '+', '+', '+', '+', '|', '+', '+', '+', '+', '+', '+', '+',  '+', '+', '+', '-', '+', '+', '+',
-    '+', '+', '+', '+', '+', '+', '=', '+', '+', '+', '+', '+', '+',  '+', '+', '+', '+', '+', '#', '#',
+    '+', '+', '+', '+', '+', '+', '|', '+', '+', '+', '+', '+', '+',  '+', '+', '+', '-', '+', '+', '+',
+    '+', '+', '+', '+', '+', '=', '+', '+', '+', '+', '+', '+', '+',  '+', '+', '+', '+', '+', '+', '#',
     '#', '#', '#', '#', 'a', 'B', 'G', 'p', 'E', 'o', 'u', 't', 'O',  'O', 'O', 'd', '8', 'o', 'e', 'n',
     '=', '+', '>', '<', '(', ')', '/', '~', 'o', '.', '.', 'v', 'n',  '2', '#', ' ',
 };
@@ -65,7 +67,28 @@ const char kDecGraphics[256] = {
     0,   'g', 'z', 'y', 0,   0,   0,   0,   'f', '~', '~', 0,   0,   0,   0,   0,
 };
 
+// Each glyph as the locale's character set writes it; a length of 0 where
+// it has none, and before MakeLocaleGlyphs, so that look-alikes stand in.
+LocaleBytes LocaleGlyphs[256];
+
 }  // namespace
+
+void MakeLocaleGlyphs()
+{
+    // Where the locale is UTF-8 every glyph goes out in it, never from here.
+    for (LocaleBytes& g : LocaleGlyphs) g.Length = 0;
+    if (LocaleIsUtf8()) return;
+    uint32_t code_points[256];
+    for (int c = 0; c < 256; ++c) code_points[c] = kGlyphs[c];
+    EncodeInLocale(code_points, 256, LocaleGlyphs);
+}
+
+size_t AppendLocaleGlyph(uint8_t c, char* out)
+{
+    const LocaleBytes& g = LocaleGlyphs[c];
+    for (size_t i = 0; i < sizeof g.Bytes; ++i) out[i] = g.Bytes[i];
+    return g.Length;
+}
 
 uint32_t GlyphCodePoint(uint8_t c) { return kGlyphs[c]; }
 
@@ -78,6 +101,8 @@ char DecGraphicsFor(uint8_t c) { return kDecGraphics[c]; }
 size_t AppendGlyph(uint8_t c, char* out, bool utf8)
 {
     if (utf8) return AppendGlyphUtf8(c, out);
+    const size_t length = AppendLocaleGlyph(c, out);
+    if (length != 0) return length;
     out[0] = kAsciiLookAlikes[c];
     return 1;
 }
@@ -90,6 +115,30 @@ int Cp437FromCodePoint(uint32_t u)
     return -1;
 }
 
+namespace {
+
+// One typed character (its code point, or kNoCodePoint for a byte that
+// begins none) in code page 437: false when it does not fit.
+bool PutTypedCharacter(uint32_t u, const char* bytes, size_t width, char* out, size_t room, char missing,
+                       size_t* length)
+{
+    int c = u != kNoCodePoint ? Cp437FromCodePoint(u) : -1;
+    // The picture of a control code never becomes that code: typed, it
+    // would end a line, split the words or steer the screen wherever the
+    // text is kept.
+    if (c >= 0 && (c < 32 || c == 127)) c = -1;
+    size_t need = c >= 0 || missing != 0 ? 1 : width;
+    if (*length + need > room) return false;
+    if (c >= 0) out[*length] = static_cast<char>(c);
+    else if (missing != 0) out[*length] = missing;
+    else
+        for (size_t k = 0; k < width; ++k) out[*length + k] = bytes[k];
+    *length += need;
+    return true;
+}
+
+}  // namespace
+
 size_t Cp437FromUtf8(const char* utf8, size_t count, char* out, size_t room, char missing)
 {
     size_t length = 0;
@@ -98,19 +147,21 @@ size_t Cp437FromUtf8(const char* utf8, size_t count, char* out, size_t room, cha
         uint32_t     u = 0;
         const size_t decoded = DecodeUtf8(utf8 + i, count - i, &u);
         const size_t width = decoded != 0 ? decoded : 1;  // a byte that is no UTF-8 stands alone
-        int          c = decoded != 0 ? Cp437FromCodePoint(u) : -1;
-        // The picture of a control code never becomes that code: typed, it
-        // would end a line, split the words or steer the screen wherever
-        // the text is kept.
-        if (c >= 0 && (c < 32 || c == 127)) c = -1;
-        size_t need = c >= 0 || missing != 0 ? 1 : width;
-        if (length + need > room) break;
-        if (c >= 0) out[length] = static_cast<char>(c);
-        else if (missing != 0) out[length] = missing;
-        else
-            for (size_t k = 0; k < width; ++k) out[length + k] = utf8[i + k];
-        length += need;
+        if (!PutTypedCharacter(decoded != 0 ? u : kNoCodePoint, utf8 + i, width, out, room, missing, &length))
+            break;
         i += width;
+    }
+    return length;
+}
+
+size_t Cp437FromCharacters(const char* text, const LocaleCharacter* characters, size_t count, char* out,
+                           size_t room, char missing)
+{
+    size_t length = 0;
+    for (size_t n = 0; n < count; ++n) {
+        const LocaleCharacter& c = characters[n];
+        if (!PutTypedCharacter(c.CodePoint, text, c.Width, out, room, missing, &length)) break;
+        text += c.Width;
     }
     return length;
 }

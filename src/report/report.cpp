@@ -28,14 +28,10 @@ void ShowNotice()
     PutText(" Sending output to FILE : ");
     InverseColours();
     PutChar(' ');
-    if (CommandLineInUtf8) {
-        // The name is a Unix file name as typed: shown as its characters.
-        const BoundedText<40>& typed = Settings.ReportName;
-        char                   shown[sizeof typed.Chars];
-        PutGlyphs(shown, Cp437FromUtf8(typed.Chars, typed.Length, shown, sizeof shown, '?'));
-    } else {
-        PutGlyphs(Settings.ReportName);
-    }
+    // The name is a file name as typed: shown as its characters.
+    const auto& typed = Settings.ReportName;
+    char        shown[sizeof typed.Chars];
+    PutGlyphs(shown, Cp437FromTyped(typed.Chars, typed.Length, shown, sizeof shown, '?'));
     PutChar(' ');
     NormalColours();
     NewLine();
@@ -64,7 +60,7 @@ void StartReport()
 {
     ShowNotice();
     FlushScreen();  // the notice shows while a create or the walk takes long
-    char name[41];
+    char name[sizeof Settings.ReportName.Chars + 1];
     std::memcpy(name, Settings.ReportName.Chars, Settings.ReportName.Length);
     name[Settings.ReportName.Length] = '\0';
     // Creating the report empties the file it names: never let that be the log.

@@ -12,6 +12,14 @@ namespace {
 
 bool ReportMode() { return Settings.ReportName.Length != 0; }
 
+// Such a log is one line to the walk, which gives no record but perhaps its
+// first; and a card stands only once that line has been read to its end, so
+// at a quit too the whole log was read.
+void NoteLineFeedLog()
+{
+    if (LogHasOnlyLineFeeds()) SetEndNote("ACTIVITY.LOG has LF line ends; its records need CR LF");
+}
+
 }  // namespace
 
 void EndRun()
@@ -19,6 +27,7 @@ void EndRun()
     // Full report blocks were due as they filled: before anything on the console.
     if (ReportMode()) WriteFullReportBlocks();
     RestoreScreen();
+    NoteLineFeedLog();
     CloseActivityLog();
     if (ReportMode()) CloseReport();
     ExitProgram(0);
@@ -54,6 +63,9 @@ void RunProgram(int argc, const char* const* argv)
     else DrawSearchScreen();
     FlushScreen();  // what is drawn shows before a long walk to the first record
     // A quit leaves the screen as it is and closes no file.
-    if (RunRecordLoop()) ExitProgram(0);
+    if (RunRecordLoop()) {
+        NoteLineFeedLog();
+        ExitProgram(0);
+    }
     EndRun();
 }

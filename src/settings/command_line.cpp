@@ -8,17 +8,20 @@
 #include "settings/search_settings.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "common/system_date.h"
 #include "common/system_text.h"
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 SearchSettings   Settings;
 BoundedText<200> CommandLine;
 BoundedText<10>  TodayText;
 bool             CommandLineInUtf8 = false;
+bool             CommandLineInLocale = false;
 bool             UnknownCharactersMatchNothing = false;
 
 // Padded with blanks to exactly 76 characters; the static_assert keeps it so.
@@ -122,6 +125,7 @@ void JoinCommandLine(int argc, const char* const* argv)
 bool ParseCommandLine(int argc, const char* const* argv)
 {
     CommandLineInUtf8 = CommandLineIsUtf8();
+    CommandLineInLocale = !CommandLineInUtf8 && CommandLineIsInLocale();
     UnknownCharactersMatchNothing = UnknownNameCharactersMatchNothing();
     JoinCommandLine(argc, argv);
     // The two whole command lines a user of today's tools tries first; any
@@ -140,6 +144,38 @@ bool ParseCommandLine(int argc, const char* const* argv)
 
 // ---- Reading the options ----
 
+size_t Cp437FromTyped(const char* typed, size_t count, char* out, size_t room, char missing)
+{
+    if (CommandLineInUtf8) return Cp437FromUtf8(typed, count, out, room, missing);
+    if (CommandLineInLocale) {
+        LocaleCharacter characters[256];
+        const size_t n = DecodeInLocale(typed, count, characters, sizeof characters / sizeof characters[0]);
+        return Cp437FromCharacters(typed, characters, n, out, room, missing);
+    }
+    const size_t length = count < room ? count : room;
+    std::memcpy(out, typed, length);
+    return length;
+}
+
+size_t TypedCharactersBytes(const char* typed, size_t count, size_t characters)
+{
+    size_t bytes = 0;
+    if (CommandLineInUtf8) {
+        for (size_t n = 0; n < characters && bytes < count; ++n) {
+            uint32_t     u = 0;
+            const size_t width = DecodeUtf8(typed + bytes, count - bytes, &u);
+            bytes += width != 0 ? width : 1;  // a byte that is no UTF-8 stands alone
+        }
+    } else if (CommandLineInLocale) {
+        LocaleCharacter read[256];
+        const size_t    n = DecodeInLocale(typed, count, read, characters < 256 ? characters : 256);
+        for (size_t i = 0; i < n; ++i) bytes += read[i].Width;
+    } else {
+        bytes = characters < count ? characters : count;
+    }
+    return bytes;
+}
+
 void ReadSettingsFromCommandLine()
 {
     SearchSettings& s = Settings;
@@ -154,25 +190,28 @@ void ReadSettingsFromCommandLine()
 
     // First occurrences in the whole line: a "] " before the " [" leaves a
     // negative count and so an empty name.
-    const int a = Find(" [", CommandLine);
-    const int b = Find("] ", CommandLine);
-    Store(s.ReportName, Slice(CommandLine, a + 2, b - a - 2));
+    const int  a = Find(" [", CommandLine);
+    const int  b = Find("] ", CommandLine);
+    const Text typed_report = Slice(CommandLine, a + 2, b - a - 2);
+    Store(s.ReportName, typed_report.Chars,
+          TypedCharactersBytes(typed_report.Chars, typed_report.Length, kReportNameCharacters));
     if (a == 0 || b == 0) s.ReportName = {};
 
     // The rest of the line without its closing blank, so "-U" has to be last.
     // The line is joined and sliced as typed, so the report name stays the
-    // Unix file name it is; only the name to match against the log's code
-    // page 437 is converted, before its cut, which counts characters.
+    // file name it is, cut at whole characters; only the name to match
+    // against the log's code page 437 is converted, before its cut, which
+    // counts characters.
     const int  u = Find(" -U ", CommandLine);
     const Text typed_name = Slice(CommandLine, u + 4, length - u - 4);
     s.NameMatchesNothing = false;
-    if (CommandLineInUtf8) {
+    if (CommandLineInUtf8 || CommandLineInLocale) {
         // Where a character that code page 437 lacks stands for no log byte,
         // it becomes a CR, which no conversion gives and no name in the log
         // holds, and then shows as "?".
         char         name[sizeof s.UserName.Chars];
         const char   missing = UnknownCharactersMatchNothing ? '\r' : 0;
-        const size_t n = Cp437FromUtf8(typed_name.Chars, typed_name.Length, name, sizeof name, missing);
+        const size_t n = Cp437FromTyped(typed_name.Chars, typed_name.Length, name, sizeof name, missing);
         for (size_t i = 0; i < n; ++i) {
             if (missing == 0 || name[i] != missing) continue;
             name[i] = '?';

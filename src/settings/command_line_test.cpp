@@ -38,12 +38,14 @@ protected:
         Settings = {};
         CommandLine = {};
         CommandLineInUtf8 = false;
+        CommandLineInLocale = false;
         UnknownCharactersMatchNothing = false;
         MakeTodayTextFrom(1988, 3, 15);
     }
     void TearDown() override
     {
         CommandLineInUtf8 = false;
+        CommandLineInLocale = false;
         UnknownCharactersMatchNothing = false;
     }
 };
@@ -314,6 +316,42 @@ TEST_F(CommandLineTest, InUtf8TheUserNameBecomesCodePage437AndTheReportNameStays
         ReadSettingsFromCommandLine();
         EXPECT_EQ(c.user_name, AsString(Settings.UserName));
         EXPECT_EQ(c.report_name, AsString(Settings.ReportName));
+    }
+}
+
+// A report name keeps its first 40 characters, never part of one; where the
+// words are bytes (the C locale), a byte is a character.
+TEST_F(CommandLineTest, ReportNamesAreCutAtFortyCharactersNeverInsideOne)
+{
+    auto repeat = [](const std::string& s, int n) {
+        std::string r;
+        for (int i = 0; i < n; ++i) r += s;
+        return r;
+    };
+    const std::string l_stroke = "\xc5\x81", e_acute = "\xc3\xa9", euro = "\xe2\x82\xac";
+    struct Case {
+        bool        utf8;
+        std::string typed;
+        std::string kept;
+    };
+    const Case kCases[] = {
+        { true, std::string("a").append(repeat(l_stroke, 20)),
+          std::string("a").append(repeat(l_stroke, 20)) },                         // 21 characters, 41 bytes
+        { true, repeat(e_acute, 21) + ".TXT", repeat(e_acute, 21) + ".TXT" },      // 25 characters
+        { true, repeat(l_stroke, 41), repeat(l_stroke, 40) },                      // the 41st goes whole
+        { true, std::string(39, 'A') + euro + "B", std::string(39, 'A') + euro },  // three bytes count one
+        { true, std::string(38, 'A') + "\xff\xc5" + euro,
+          std::string(38, 'A') + "\xff\xc5" },  // no UTF-8: a byte each
+        { false, std::string("a").append(repeat(l_stroke, 20)),
+          std::string("a").append(repeat(l_stroke, 19)).append("\xc5") },  // bytes: cut at 40
+    };
+    for (const Case& c : kCases) {
+        CommandLineInUtf8 = c.utf8;
+        const std::string word = std::string("[").append(c.typed).append("]");
+        Join({ word.c_str() });
+        SCOPED_TRACE(std::string(c.utf8 ? "UTF-8 " : "bytes ").append(word));
+        ReadSettingsFromCommandLine();
+        EXPECT_EQ(c.kept, AsString(Settings.ReportName));
     }
 }
 

@@ -2,12 +2,17 @@
 #pragma once
 #include "common/bounded_text.h"
 
+/// A report name's characters (of the locale; bytes in the C locale).
+constexpr size_t kReportNameCharacters = 40;
+/// A report name as typed: its characters, each of at most 4 bytes.
+using ReportNameText = BoundedText<4 * kReportNameCharacters>;
+
 /// The parsed command line; filled once at start-up, then read-only.
 struct SearchSettings {
     BoundedText<12> FromDate;  // as typed, mm/dd/yy; "**/**/**" when open
     BoundedText<12> ToDate;
     BoundedText<2>  OutputMode;                  // "D" direct writes, "T" character by character
-    BoundedText<40> ReportName;                  // empty: screen mode
+    ReportNameText  ReportName;                  // empty: screen mode
     BoundedText<23> UserName;                    // "*": every user
     BoundedText<12> FromKey;                     // yymmdd; "000000" when open
     BoundedText<12> ToKey;                       // yymmdd; "999999" when open
@@ -20,6 +25,9 @@ extern BoundedText<10>  TodayText;    // mm/dd/yy
 /// The words came in UTF-8: the user name is matched and shown in code page
 /// 437, and the report name is shown as its characters.
 extern bool CommandLineInUtf8;
+/// The words came in the locale's own character set (not UTF-8, not the C
+/// locale's bytes): the user name is read through it like a UTF-8 one.
+extern bool CommandLineInLocale;
 /// A user-name character that code page 437 lacks matches no log byte and
 /// shows as "?" (Windows), rather than staying as its typed bytes (Unix).
 extern bool UnknownCharactersMatchNothing;
@@ -40,6 +48,12 @@ bool ParseCommandLine(int argc, const char* const* argv);
 void JoinCommandLine(int argc, const char* const* argv);
 /// Fills Settings from CommandLine (no usage check).
 void ReadSettingsFromCommandLine();
+/// Typed text (the words' bytes) in code page 437, as Cp437FromUtf8 makes
+/// it, from UTF-8, the locale's character set or, in the C locale, bytes that
+/// stand for themselves.
+size_t Cp437FromTyped(const char* typed, size_t count, char* out, size_t room, char missing);
+/// The bytes of the first characters of typed text, never part of one.
+size_t TypedCharactersBytes(const char* typed, size_t count, size_t characters);
 /// Hands OutputMode to the console's DirectWrites.
 void ApplyOutputMode();
 /// Writes the usage screen at the cursor.

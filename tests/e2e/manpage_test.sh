@@ -94,6 +94,41 @@ else
     fi
 fi
 
+# ---- The sections a user looks things up in ----
+
+# The text of section NAME of the page, up to the next section.
+section() {
+    sed -n "/^$1\$/,/^[A-Z][A-Z ]*\$/p" <<<"$TEXT" | sed '$d'
+}
+
+# EXIT STATUS names every status a run ends with, each at the start of its entry.
+statuses=$(section "EXIT STATUS")
+for entry in '0 ' '255 ' '141 ' '129, 131, 143' 'NNN '; do
+    grep -q "^$entry" <<<"$statuses" || fail "EXIT STATUS: no entry for ${entry% }"
+done
+grep -q "^141 .*SIGPIPE" <<<"$statuses" || fail "EXIT STATUS: 141 is not SIGPIPE's"
+grep -q "SIGHUP.*SIGQUIT.*SIGTERM" <<<"$statuses" || fail "EXIT STATUS: the signals of 129, 131 and 143 are not named"
+
+# FILES says what a log of line feeds alone gives, in the words the program
+# writes for it.
+with_log 'Y 880315 2105 24 - JOHN SMITH\n  880315 2140\n'
+(cd "$WORK/run" && setsid "$SESRV" </dev/null >/dev/null 2>"$WORK/stderr")
+note=$(cat "$WORK/stderr")
+[ -n "$note" ] || fail "a log of line feeds alone: no note on standard error"
+files=$(section FILES)
+grep -qF -- "$note" <<<"$files" || fail "FILES: the note on LF line ends is not the program's: $note"
+grep -q "CR LF" <<<"$files" || fail "FILES: the log's CR LF line ends are not named"
+
+# The report name's entry allows blanks, as the program does, and names the
+# 40-character cut.
+options=$(section OPTIONS)
+grep -q "no blanks" <<<"$options" && fail "OPTIONS: the report name is still said to hold no blanks"
+grep -q "first 40 characters" <<<"$options" || fail "OPTIONS: the report name's 40 characters are not named"
+with_log 'Y 880315 2105 24 - JOHN SMITH\r\n  880315 2140\r\n'
+run_plain '[MY REPORT.TXT]'
+expect_eq "a report name with a blank: status" 0 "$STATUS"
+[ -f "$WORK/run/MY REPORT.TXT" ] || fail "a report name with a blank: MY REPORT.TXT not created"
+
 # Every row of the README's error table, as "NNN meaning: Unix errors".
 squeeze() {
     local t

@@ -90,6 +90,46 @@ expect_eq "one 48 MiB line: the record" \
     "$(printf '03/15/88[ 9:05 pm ] - //[12 am ] V = 2400 <YES> JOHN SMITH\nY 880315 210\r')" \
     "$(sed -n '6,$p' "$WORK/run/ODD.RPT")"
 
+# A log without a single CR but with line feeds (its line ends converted) is
+# still read as one line, and a note on standard error says why it gives
+# nothing, once, at the end, in screen mode and report mode alike; the
+# status stays 0. A log with a CR anywhere, even past its first block, is
+# no such log, nor is one with neither.
+lf_note="ACTIVITY.LOG has LF line ends; its records need CR LF"
+lf_case() {
+    local what=$1 expected=$2
+    shift 2
+    for mode in '[ODD.RPT]' -F; do
+        (cd "$WORK/run" && setsid "$SESRV" "$mode" </dev/null >"$WORK/stdout" 2>"$WORK/stderr")
+        expect_eq "$what, $mode: status" 0 "$?"
+        expect_eq "$what, $mode: standard error" "$expected" "$(cat "$WORK/stderr")"
+    done
+}
+with_log 'Y 880315 2105 24 - JOHN SMITH\n  880315 2140\nY 880316 2105 24 - JOHN SMITH\n  880316 2140\n'
+lf_case "LF line ends" "$lf_note"
+expect_eq "LF line ends: the one record" 1 "$(($(grep -c $'\r$' "$WORK/run/ODD.RPT") - 5))"
+with_log 'Y 880315 2105 24 - JOHN SMITH\n  880315 2140\n\032\r\n'
+lf_case "LF line ends, a CR past the Ctrl-Z" "$lf_note"
+# A card of such a log stands once its one line has been read to the end,
+# past blocks of the reader: a Q there ends the run with the note too, in
+# the terminal below the screen it hands back.
+with_log ""
+yes 'Y 880315 2105 24 - JOHN SMITH' | head -c $((200 << 10)) > "$WORK/run/ACTIVITY.LOG"
+tmux_start
+tmux_wait_for "PRESS ANY KEY TO CONTINUE SEARCH"
+tmux_keys q
+tmux_wait_exit
+expect_eq "LF line ends, Q at the card: status" 0 "$STATUS"
+tmux_wait_for "$lf_note"
+expect_eq "LF line ends, Q at the card: the note once" 1 "$(tmux_screen | grep -cF "$lf_note")"
+with_log ""
+{ yes 'Y 880315 2105 24 - JOHN SMITH' | head -c $((200 << 10)); printf '\r'; } > "$WORK/run/ACTIVITY.LOG"
+lf_case "a CR past the first blocks" ""
+with_log 'Y 880315 2105 24 - JOHN SMITH\r  880315 2140\r'
+lf_case "CR line ends" ""
+with_log 'Y 880315 2105 24 - JOHN SMITH'
+lf_case "no line end" ""
+
 # A line feed inside a name (a log with mixed line ends): on the text pages
 # it is the name's glyph, never a line end, so each page is 25 lines.
 with_log 'Y 880315 2105 24 - AB\nCD\r\n  880315 2140\r\n'

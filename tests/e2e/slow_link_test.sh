@@ -4,7 +4,22 @@
 # screen, a report, a search with no card, a missing log, cards and Q, a
 # Ctrl-Z while the answer is on its way, or a background run brought to the
 # foreground. Each delay runs in a pane of its own, all at once.
+#
+#   bash slow_link_test.sh SESRV [DELAY CASE | spread]
+#
+# runs every case, or only CASE at DELAY (the names below), or only the
+# spread answer: the test suite runs them side by side, since each one spends
+# its seconds waiting on the link.
 source "$(dirname "$0")/lib.sh"
+ONLY_DELAY=${2:-}
+ONLY_CASE=${3:-}
+
+# selected DELAY CASE: whether this run has that case.
+RAN=0
+selected() {
+    [ -z "$ONLY_DELAY" ] || { [ "$ONLY_DELAY" = "$1" ] && [ "$ONLY_CASE" = "$2" ]; } || return 1
+    RAN=$((RAN + 1))
+}
 
 PROXY=$HERE/answer_proxy.py
 # As in GNU screen, the one kind of terminal where the cursor is asked for:
@@ -72,60 +87,80 @@ at_delay() {
     LISTEN=$(python3 -c "print(2 * $d + 1)")
     LISTEN_WORDS="python3 $(printf '%q' "$PROXY") --listen $LISTEN"
 
-    CASE="$d s: usage screen"
-    link_run "$d" "$SESRV_Q '?'"
-    heard_nothing
-    expect_eq "$CASE: status" 1 "$(tmux_screen | grep -c 'STATUS 0')"
+    if selected "$d" usage; then
+        CASE="$d s: usage screen"
+        link_run "$d" "$SESRV_Q '?'"
+        heard_nothing
+        expect_eq "$CASE: status" 1 "$(tmux_screen | grep -c 'STATUS 0')"
+    fi
 
-    CASE="$d s: report"
-    link_run "$d" "$SESRV_Q '[R.TXT]'"
-    heard_nothing
-    expect_eq "$CASE: status" 1 "$(tmux_screen | grep -c 'STATUS 0')"
+    if selected "$d" report; then
+        CASE="$d s: report"
+        link_run "$d" "$SESRV_Q '[R.TXT]'"
+        heard_nothing
+        expect_eq "$CASE: status" 1 "$(tmux_screen | grep -c 'STATUS 0')"
+    fi
 
-    CASE="$d s: no card"
-    link_run "$d" "$SESRV_Q -F 01/01/99"
-    heard_nothing
-    expect_eq "$CASE: status" 1 "$(tmux_screen | grep -c 'STATUS 0')"
+    if selected "$d" no_card; then
+        CASE="$d s: no card"
+        link_run "$d" "$SESRV_Q -F 01/01/99"
+        heard_nothing
+        expect_eq "$CASE: status" 1 "$(tmux_screen | grep -c 'STATUS 0')"
+    fi
 
-    CASE="$d s: missing log"
-    link_run "$d" "cd nolog && $SESRV_Q"
-    heard_nothing
-    expect_eq "$CASE: status" 1 "$(tmux_screen | grep -c 'STATUS 2')"
+    if selected "$d" missing_log; then
+        CASE="$d s: missing log"
+        link_run "$d" "cd nolog && $SESRV_Q"
+        heard_nothing
+        expect_eq "$CASE: status" 1 "$(tmux_screen | grep -c 'STATUS 2')"
+    fi
 
-    CASE="$d s: cards then Q"
-    link_run "$d" "$SESRV_Q $JOHN_Q"
-    wait_long_for "$PROMPT" && tmux_keys q
-    heard_nothing
-    expect_eq "$CASE: status" 1 "$(tmux_screen | grep -c 'STATUS 0')"
+    if selected "$d" cards; then
+        CASE="$d s: cards then Q"
+        link_run "$d" "$SESRV_Q $JOHN_Q"
+        wait_long_for "$PROMPT" && tmux_keys q
+        heard_nothing
+        expect_eq "$CASE: status" 1 "$(tmux_screen | grep -c 'STATUS 0')"
+    fi
 
     # The proxy types Ctrl-Z the moment the query passes it.
-    CASE="$d s: Ctrl-Z while the answer is owed"
-    link_shell "$d" --stop-at-query
-    tmux_type "$SESRV_Q $JOHN_Q"
-    wait_long_for "Stopped"
-    tmux_type "$LISTEN_WORDS; fg; $LISTEN_WORDS"
-    wait_long_for "$PROMPT" && tmux_keys q
-    heard_nothing 2
+    if selected "$d" ctrl_z; then
+        CASE="$d s: Ctrl-Z while the answer is owed"
+        link_shell "$d" --stop-at-query
+        tmux_type "$SESRV_Q $JOHN_Q"
+        wait_long_for "Stopped"
+        tmux_type "$LISTEN_WORDS; fg; $LISTEN_WORDS"
+        wait_long_for "$PROMPT" && tmux_keys q
+        heard_nothing 2
+    fi
 
     # Its first change of modes stops a background run (tty output); fg
     # carries it on, and the change is made again.
-    CASE="$d s: a background run, then fg"
-    link_shell "$d"
-    tmux_type "$SESRV_Q $JOHN_Q &"
-    wait_long_for "Stopped"
-    tmux_type "fg; $LISTEN_WORDS"
-    wait_long_for "$PROMPT" && tmux_keys q
-    heard_nothing
+    if selected "$d" background; then
+        CASE="$d s: a background run, then fg"
+        link_shell "$d"
+        tmux_type "$SESRV_Q $JOHN_Q &"
+        wait_long_for "Stopped"
+        tmux_type "fg; $LISTEN_WORDS"
+        wait_long_for "$PROMPT" && tmux_keys q
+        heard_nothing
+    fi
+    [ "$RAN" -gt 0 ] || fail "no case $ONLY_CASE at $d s"
     finish
 }
 
-for d in 0.3 0.8 1.5; do
-    (at_delay "$d") > "$WORK/$d.log" 2>&1 &
-done
-for job in $(jobs -p); do
-    wait "$job" || FAILED=1
-done
-for d in 0.3 0.8 1.5; do grep -v '^no server' "$WORK/$d.log"; done
+if [ "$ONLY_DELAY" != spread ]; then
+    delays=(0.3 0.8 1.5)
+    [ -n "$ONLY_DELAY" ] && delays=("$ONLY_DELAY")
+    for d in "${delays[@]}"; do
+        (at_delay "$d") > "$WORK/$d.log" 2>&1 &
+    done
+    for job in $(jobs -p); do
+        wait "$job" || FAILED=1
+    done
+    for d in "${delays[@]}"; do grep -v '^no server' "$WORK/$d.log"; done
+    [ -n "$ONLY_DELAY" ] && finish
+fi
 
 # An answer that comes late and slowly, a tenth of a second between its
 # bytes: they are not keys either, so the first card stays up.

@@ -62,6 +62,18 @@ expect_eq "résumé: status" 0 "$?"
 notice_of RÉSUMÉ.TXT
 expect_stdout "résumé: notice" "$NOTICE"$'\n'
 
+# A report name keeps its first 40 characters, never part of one: 21 of two
+# bytes each stay whole, 25 keep their ".TXT", the 41st goes.
+l20=$(printf 'Ł%.0s' $(seq 20))
+e21=$(printf 'é%.0s' $(seq 21))
+for cut in "a$l20:a$l20" "$e21.TXT:$e21.TXT" "${l20}${l20}Ł:${l20}${l20}"; do
+    (cd "$WORK/run" && LC_ALL=C.UTF-8 setsid -w "$SESRV" "[${cut%%:*}]" -F 03/01/88 -T 03/02/88 \
+        </dev/null >"$WORK/stdout" 2>"$WORK/stderr")
+    expect_eq "${cut##*:}: status" 0 "$?"
+    [ -f "$WORK/run/${cut##*:}" ] || { fail "${cut%%:*}: ${cut##*:} not created"; ls "$WORK/run"; }
+    rm -f "$WORK/run/${cut##*:}"
+done
+
 # In a terminal: the search screen's setting and the card show the name.
 export LC_ALL=C.UTF-8
 tmux_start -F 03/20/88 -U HANS MÜLLER

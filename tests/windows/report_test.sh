@@ -80,6 +80,18 @@ for name in ZAŁOGA.TXT R€.TXT; do
     grep -q "Sending output to FILE :  ${name//[Ł€]/?} " "$WORK/stdout" || fail "$name: the notice"
     rm -f "$WORK/run/$name"
 done
+# A report name keeps its first 40 characters, however many bytes or UTF-16
+# units each takes, and never half of one: 21 of them stay whole, the 41st
+# goes, and a character beyond the 16-bit range counts one.
+l20=$(printf 'Ł%.0s' $(seq 20))
+e21=$(printf 'é%.0s' $(seq 21))
+a39=$(printf 'A%.0s' $(seq 39))
+for cut in "a$l20:a$l20" "$e21.TXT:$e21.TXT" "${l20}${l20}Ł:${l20}${l20}" "${a39}😀B:${a39}😀"; do
+    tail_run "sesrv.exe -F 03/01/88 -T 03/02/88 [${cut%%:*}]"
+    expect_eq "${cut##*:}: status" 0 "$STATUS"
+    [ -f "$WORK/run/${cut##*:}" ] || { fail "${cut%%:*}: ${cut##*:} not made"; ls "$WORK/run"; }
+    rm -f "$WORK/run/${cut##*:}"
+done
 # A user name holding such a character matches no record, not even one whose
 # name holds a "?" where it stands; it shows as "?".
 printf 'Y 880301 0900 24 - ?UKASZ\r\n  880301 0930\r\n' > "$WORK/run/ACTIVITY.LOG"

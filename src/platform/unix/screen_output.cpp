@@ -49,10 +49,10 @@ void AppendColours(const CellColours& c)
     AppendOut("m", 1);
 }
 
-// Where the terminal takes no UTF-8, no byte above 127 goes out (one from
-// 0x80 to 0x9F would be a control to an 8-bit terminal): lines and corners
-// come from the terminal's line-drawing set, every other glyph is its ASCII
-// look-alike.
+// Where the terminal takes no UTF-8, a glyph goes out as the locale's
+// character set has it (never a byte from 0x80 to 0x9F, a control to an
+// 8-bit terminal); lines and corners it lacks come from the terminal's
+// line-drawing set, every other glyph it lacks is its ASCII look-alike.
 void AppendGlyph(uint8_t c)
 {
     if (KnownTerminal.Utf8) {
@@ -60,13 +60,18 @@ void AppendGlyph(uint8_t c)
         AppendOut(utf8, AppendGlyphUtf8(c, utf8));
         return;
     }
-    char drawn = DecGraphicsFor(c);
+    char       bytes[3];
+    size_t     length = AppendLocaleGlyph(c, bytes);
+    const char drawn = length == 0 ? DecGraphicsFor(c) : 0;
     if ((drawn != 0) != KnownTerminal.LineDrawing) {
         AppendOut(drawn != 0 ? "\x1b(0" : "\x1b(B", 3);
         KnownTerminal.LineDrawing = drawn != 0;
     }
-    char ascii = drawn != 0 ? drawn : AsciiLookAlike(c);
-    AppendOut(&ascii, 1);
+    if (length == 0) {
+        bytes[0] = drawn != 0 ? drawn : AsciiLookAlike(c);
+        length = 1;
+    }
+    AppendOut(bytes, length);
 }
 
 // Each send leaves the terminal in its own character set.

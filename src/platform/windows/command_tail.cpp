@@ -53,6 +53,11 @@ ProgramArguments ReadProgramArguments(int argc, const char* const* argv)
 
 bool CommandLineIsUtf8() { return true; }
 
+// The words are UTF-8, read as such: never asked to read them otherwise.
+bool CommandLineIsInLocale() { return false; }
+
+size_t DecodeInLocale(const char*, size_t, LocaleCharacter*, size_t) { return 0; }
+
 bool UnknownNameCharactersMatchNothing()
 {
     // Typed as characters: one that code page 437 lacks stands for no byte
@@ -63,3 +68,9 @@ bool UnknownNameCharactersMatchNothing()
 // The console is written in UTF-16 and a plain stream in UTF-8, whatever
 // the console's code page.
 bool LocaleIsUtf8() { return true; }
+
+// Never asked: the locale counts as UTF-8 (above).
+void EncodeInLocale(const uint32_t*, size_t count, LocaleBytes* out)
+{
+    for (size_t i = 0; i < count; ++i) out[i].Length = 0;
+}
