@@ -1,6 +1,6 @@
 // Report file: StartReportFile, the writes of full blocks and batches
 // (WriteBatch, WriteFullReportBlocks), their failures, CloseReportFile,
-// ResetReport.
+// CloseReportEarly, ResetReport.
 //
 // ---- Writing ---- ---- Opening and closing ----
 #include "report/report_file.h"
@@ -104,7 +104,7 @@ void StartReportFile(int handle, bool to_terminal, bool regular)
     HeldWrites.Start.store(0);
     HeldWrites.Count.store(0);
     if (regular) HeldWrites.Handle.store(handle);
-    SetBeforeEnd(WriteFullReportBlocks);
+    SetBeforeEnd(CloseReportEarly);
 }
 
 // The held full blocks and the last, shorter block go out in one write.
@@ -116,6 +116,18 @@ void CloseReportFile()
     if (ReportOutput.Used > 0) WriteFromBuffer(ReportOutput.Used);
     HeldWrites.Handle.store(-1);
     Files.Close(ReportOutput.Handle);  // only a failure to write the rest counts
+    ReportOutput.Handle = -1;
+}
+
+// An end before the close: the full blocks were due and go out, the last,
+// shorter one was not and is dropped, and the file is closed before anything
+// else of the end happens.
+void CloseReportEarly()
+{
+    if (ReportOutput.Handle < 0) return;
+    WriteFullReportBlocks();
+    HeldWrites.Handle.store(-1);
+    Files.Close(ReportOutput.Handle);  // only a failure to write counts
     ReportOutput.Handle = -1;
 }
 
