@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "activitylog/activity_log.h"
 #include "common/system_text.h"
 #include "console/cp437.h"
 
@@ -105,6 +106,8 @@ void StartReportFile(int handle, bool to_terminal, bool regular)
     HeldWrites.Count.store(0);
     if (regular) HeldWrites.Handle.store(handle);
     SetBeforeEnd(CloseReportEarly);
+    // Held blocks are due: before the walk waits on a live log, they go out.
+    SetBeforeLogWait(WriteFullReportBlocks);
 }
 
 // The held full blocks and the last, shorter block go out in one write.
@@ -136,6 +139,7 @@ void ResetReport()
     HeldWrites.Handle.store(-1);
     HeldWrites.Count.store(0);
     SetBeforeEnd(nullptr);
+    SetBeforeLogWait(nullptr);
     ReportOutput.Handle = -1;
     ReportOutput.ToTerminal = ReportOutput.AfterCr = false;
     ReportOutput.Utf8 = true;

@@ -106,13 +106,14 @@ for i in $(seq 50); do [ -s "$WORK/status" ] && break; sleep 0.1; done
 expect_eq "SIGTERM at a terminal that stopped reading: status" 143 "$(cat "$WORK/status" 2>/dev/null)"
 rm -f "$WORK/STALL"
 
-# SIGTERM during a report walk on a live feed: the held full blocks go to
-# the report before the handler writes anything to the terminal.
-with_log ""
-rm "$WORK/run/ACTIVITY.LOG"
-mkfifo "$WORK/run/ACTIVITY.LOG"
-(while printf "$RECORD"; do :; done > "$WORK/run/ACTIVITY.LOG") 2>/dev/null &
-FEED=$!
+# SIGTERM during a report walk whose full blocks are held: a regular log of
+# 3000 records, then a stretch of nothing that the walk takes minutes to
+# pass. Once the walk reads past the records, every line of theirs is in the
+# report's buffer; the handler writes those full blocks to the report before
+# it writes anything to the terminal.
+with_log "$(for i in $(seq 3000); do printf '%s' "$RECORD"; done)"
+RECORDS_SIZE=$(stat -c %s "$WORK/run/ACTIVITY.LOG")
+truncate -s 1T "$WORK/run/ACTIVITY.LOG"
 REAL_SESRV=$SESRV
 printf '#!/bin/sh\nexec strace -qq -e trace=openat,write -o %q %q "$@"\n' "$WORK/trace" "$REAL_SESRV" > "$WORK/traced.sh"
 chmod +x "$WORK/traced.sh"
@@ -120,14 +121,18 @@ SESRV=$WORK/traced.sh
 tmux_start_bare '[R.TXT]'
 SESRV=$REAL_SESRV
 tmux_wait_for "Sending output to FILE :  R.TXT"
-sleep 0.5
-kill -TERM "$(pgrep -P "$(tmux_pid)")"
+RUN=$(pgrep -P "$(tmux_pid)")
+for i in $(seq 100); do
+    read_bytes=$(sed -n 's/^rchar: //p' "/proc/$RUN/io" 2>/dev/null)
+    [ "${read_bytes:-0}" -gt $((RECORDS_SIZE + 2 * 65536)) ] && break
+    sleep 0.1
+done
+kill -TERM "$RUN"
 tmux_wait_exit
-expect_eq "SIGTERM on a live feed: status" 143 "$STATUS"
-kill "$FEED" 2>/dev/null
-wait "$FEED" 2>/dev/null
+expect_eq "SIGTERM with held blocks: status" 143 "$STATUS"
+expect_full_blocks "SIGTERM with held blocks: the report" 3000 "$WORK/run/R.TXT"
 REPORT_FD=$(grep -m1 'R.TXT' "$WORK/trace" | sed 's/.*= //')
-expect_eq "SIGTERM on a live feed: the held blocks first" "write($REPORT_FD" \
+expect_eq "SIGTERM with held blocks: the report's write first" "write($REPORT_FD" \
     "$(sed -n '/SIGTERM/,$p' "$WORK/trace" | grep -m1 -o '^write([0-9]*')"
 
 finish

@@ -1,6 +1,6 @@
 # How a run ends when the caller left it odd descriptors: standard output
 # closed with no terminal at all, and the report sent into the same pipe as
-# the console's own lines.
+# the console's own lines; and what a live log that stalls finds on the disk.
 source "$(dirname "$0")/lib.sh"
 source "$HERE/exact_lib.sh"
 
@@ -47,5 +47,30 @@ for name in /dev/stdout /dev/stderr; do
     expect_eq "report to $name in the console's pipe: status" 0 "$?"
     expect_bytes "report to $name in the console's pipe: stream" "$WORK/expected" "$WORK/piped"
 done
+
+# ---- A live log that stalls ----
+
+# A FIFO log fed 300,000 bytes whose writer then stays silent: before the
+# walk waits for more, every full block of the report of what came is on the
+# disk, as a writer of each block as it fills leaves it; a SIGKILL then loses
+# nothing of it.
+RECORD='Y 880315 2105 24 - JOHN SMITH\r\n  880315 2140\r\n'
+with_log ""
+rm "$WORK/run/ACTIVITY.LOG"
+mkfifo "$WORK/run/ACTIVITY.LOG"
+exec 7<>"$WORK/run/ACTIVITY.LOG"
+(cd "$WORK/run" && exec setsid "$SESRV" '[R.TXT]' </dev/null >/dev/null 2>&1 7>&-) &
+RUN=$!
+for i in $(seq 6666); do printf "$RECORD"; done >&7
+john_report 6666
+due=$(( $(stat -c %s "$WORK/full.rpt") / 128 * 128 ))
+for i in $(seq 100); do
+    [ "$(stat -c %s "$WORK/run/R.TXT" 2>/dev/null)" = "$due" ] && break
+    sleep 0.1
+done
+expect_full_blocks "stalled live log: the report on the disk" 6666 "$WORK/run/R.TXT"
+kill -KILL "$RUN"
+wait "$RUN" 2>/dev/null
+exec 7>&-
 
 finish
