@@ -61,8 +61,6 @@ void WalkEndSteps(bool report_failures)
 
 }  // namespace
 
-EndStep CurrentEndStep() { return End.Step; }
-
 void SetShutdown(ShutdownHook shut_down) { End.Shutdown = shut_down; }
 
 void SetBreakEnd(BreakHook end_on_break) { End.BreakEnd = end_on_break; }

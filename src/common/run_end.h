@@ -54,9 +54,6 @@ enum class EndStep : uint8_t {
     HandedBack,         // the terminal is as it was found; only the exit is left
 };
 
-/// The step the end of the run has reached (Running until an end starts).
-EndStep CurrentEndStep();
-
 /// Registers how the report is made whole when the run ends before its
 /// close (nullptr: nothing to do): what is due reaches the disk and the file
 /// is closed. It may itself end the run with a run-time error of its own.
