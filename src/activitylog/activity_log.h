@@ -43,6 +43,10 @@ extern RecordTexts Texts;   // overwritten by every decoded record
 
 /// Opens "ACTIVITY.LOG" in the current directory; a failure ends the run.
 void OpenActivityLog();
+/// Registers what must be written before a read of the log that may wait
+/// for its writer (a FIFO, a pipe, a device), where a reader of our output
+/// may be waiting too (nullptr: nothing). A regular file's reads never wait.
+void SetBeforeLogWait(void (*before_wait)());
 /// The open log's file handle (-1 before it is open).
 int LogFileHandle();
 /// True when the log read so far holds line feeds and no carriage return

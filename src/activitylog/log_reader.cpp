@@ -39,6 +39,7 @@ constexpr uint32_t kNoStarts[1] = { kPastAnyStart };
 struct LogReader {
     bool   IsOpen = false;
     int    Handle = -1;
+    bool   MayWait = false;     // a FIFO, a pipe or a device: a read may wait for the writer
     bool   NoMoreData = false;  // physical end or Ctrl-Z reached
     size_t Pos = 0;
     size_t End = 0;
@@ -55,6 +56,7 @@ struct LogReader {
 };
 
 LogReader Log;
+void (*BeforeLogWait)() = nullptr;
 
 // ---- Scanning ----
 
@@ -106,6 +108,9 @@ size_t NextListedStart(size_t from)
 // Takes the next block, or ends the run with the error of its failed read.
 void FillLogBuffer()
 {
+    // Everything due from what was read so far is out before a wait that
+    // may last: a live log can stall for hours.
+    if (Log.MayWait && BeforeLogWait != nullptr) BeforeLogWait();
     const LogBlock& block = NextLogBlock();
     CheckFile(block.Error, kPlaceReadLog);
     Log.Bytes = BlockBytes(block);
@@ -372,8 +377,13 @@ void OpenActivityLog()
     Log = LogReader {};
     Log.IsOpen = true;
     Log.Handle = handle;
+    // A log that cannot be told to be a regular file is taken for one that may wait.
+    bool regular = false;
+    Log.MayWait = Files.IsRegularFile(handle, &regular) != 0 || !regular;
     StartLogBlocks(handle);
 }
+
+void SetBeforeLogWait(void (*before_wait)()) { BeforeLogWait = before_wait; }
 
 void CloseActivityLog()
 {

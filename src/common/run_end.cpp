@@ -1,4 +1,4 @@
-// The run-time error report and the one way out of the process.
+// The run-time error report and the one end sequence every way out takes.
 #include "run_end.h"
 
 #include <csignal>
@@ -8,19 +8,48 @@
 
 namespace {
 
-// What the rooms above registered for the end of the run.
-struct RunEndHooks {
+// What the rooms above registered for the end of the run, and how far the
+// end has come.
+struct RunEndState {
     ShutdownHook Shutdown = nullptr;
     BreakHook    BreakEnd = nullptr;
     void (*BeforeEnd)() = nullptr;
-    const char* EndNote = nullptr;
+    void (*LastScreen)() = nullptr;
+    EndStep Step = EndStep::Running;
+    // The error being reported, once one is (Number 0: none).
+    int        Number = 0;
+    ErrorPlace Place {};
+    const char* EndNote = nullptr;  // for standard error, after the hand-back
 };
 
-RunEndHooks Hooks;
+RunEndState End;
 
 void ShutDown(bool report_failures)
 {
-    if (Hooks.Shutdown != nullptr) Hooks.Shutdown(report_failures);
+    if (End.Shutdown != nullptr) End.Shutdown(report_failures);
+}
+
+// Takes the end on to the hand-back from wherever it stands. With
+// report_failures a failed last byte of the console ends the run with its
+// error report, which comes back in here and finds the step under way. Only
+// this function and RunBeforeEnd move End.Step.
+void WalkEndSteps(bool report_failures)
+{
+    RunBeforeEnd();
+    // Under way here means its own write failed: the file keeps what reached it.
+    if (End.Step == EndStep::MakingReportWhole) End.Step = EndStep::ReportWhole;
+    if (End.Step == EndStep::ReportWhole) {
+        // The way out's own last change to the screen, once; a Ctrl-C or a
+        // failure there comes back in at this step with nothing left to show.
+        void (*last_screen)() = End.LastScreen;
+        End.LastScreen = nullptr;
+        if (last_screen != nullptr) last_screen();
+        End.Step = EndStep::HandingBack;
+        ShutDown(report_failures);
+    } else if (End.Step == EndStep::HandingBack) {
+        ShutDown(false);  // a last byte failed: the terminal is put back without a word
+    }
+    End.Step = EndStep::HandedBack;
 }
 
 [[noreturn]] void LeaveProcess(int status)
@@ -33,19 +62,24 @@ void ShutDown(bool report_failures)
 
 }  // namespace
 
-void SetShutdown(ShutdownHook shut_down) { Hooks.Shutdown = shut_down; }
+void SetShutdown(ShutdownHook shut_down) { End.Shutdown = shut_down; }
 
-void SetBreakEnd(BreakHook end_on_break) { Hooks.BreakEnd = end_on_break; }
+void SetBreakEnd(BreakHook end_on_break) { End.BreakEnd = end_on_break; }
 
-void SetBeforeEnd(void (*before_end)()) { Hooks.BeforeEnd = before_end; }
+void SetBeforeEnd(void (*before_end)()) { End.BeforeEnd = before_end; }
 
-void SetEndNote(const char* note) { Hooks.EndNote = note; }
+void SetLastScreen(void (*last_screen)()) { End.LastScreen = last_screen; }
+
+void SetEndNote(const char* note) { End.EndNote = note; }
 
 void RunBeforeEnd()
 {
-    void (*before_end)() = Hooks.BeforeEnd;
-    Hooks.BeforeEnd = nullptr;  // once: an error it reports comes back through here
+    if (End.Step != EndStep::Running) return;
+    End.Step = EndStep::MakingReportWhole;
+    void (*before_end)() = End.BeforeEnd;
+    End.BeforeEnd = nullptr;
     if (before_end != nullptr) before_end();
+    End.Step = EndStep::ReportWhole;
 }
 
 void FormatRunTimeError(int number, ErrorPlace place, char out[40])
@@ -57,9 +91,15 @@ void FormatRunTimeError(int number, ErrorPlace place, char out[40])
 void RunTimeError(int number, ErrorPlace place)
 {
     // What was written before this failure reaches the disk first; if that
-    // fails, its error is the one reported.
-    RunBeforeEnd();
-    ShutDown(false);
+    // fails, its error is the one reported. A failure of the screen's last
+    // change on the way out of an error is not: the first error stands.
+    if (End.Number != 0 && End.Step >= EndStep::ReportWhole) {
+        number = End.Number;
+        place = End.Place;
+    }
+    End.Number = number;
+    End.Place = place;
+    WalkEndSteps(false);
     char line[40];
     FormatRunTimeError(number, place, line);
     // When standard output takes nothing (a full disk, a reader gone) the
@@ -75,30 +115,32 @@ void RunTimeError(int number, ErrorPlace place)
 
 void EndBySignal(int sig)
 {
-    RunBeforeEnd();
-    ShutDown(false);
+    WalkEndSteps(false);
     std::signal(sig, SIG_DFL);
     std::raise(sig);
     LeaveProcess(128 + sig);  // the signal was held back: its status all the same
 }
 
+void EndByBreak()
+{
+    if (End.BreakEnd != nullptr) End.BreakEnd();
+    ExitProgram(255);  // no console to write "^C" on
+}
+
 void CheckFile(int error, ErrorPlace place)
 {
-    if (error == kFileBreak) {
-        if (Hooks.BreakEnd != nullptr) Hooks.BreakEnd();
-        ExitProgram(255);  // no console to write "^C" on
-    }
+    if (error == kFileBreak) EndByBreak();
     if (error != 0) RunTimeError(FileErrorNumber(error), place);
 }
 
 void ExitProgram(int status)
 {
-    RunBeforeEnd();
-    ShutDown(true);  // a failure here still ends with the error report
+    WalkEndSteps(true);  // a failure here still ends with the error report
     // After the console's last line; a note that cannot be written is lost.
-    if (Hooks.EndNote != nullptr) {
-        std::fputs(Hooks.EndNote, stderr);
-        std::fputc('\n', stderr);
+    if (End.EndNote != nullptr) {
+        std::fputs(End.EndNote, stderr);
+        std::fputc('
+', stderr);
     }
     LeaveProcess(status);
 }

@@ -38,16 +38,38 @@ using BreakHook = void (*)();
 /// ended (kFileBreak) ends the run through it.
 void SetBreakEnd(BreakHook end_on_break);
 
-/// Registers what must reach the disk before the run ends (nullptr:
-/// nothing). It runs once, before anything else of the end, and may itself
-/// end the run with a run-time error of its own.
+// Every way out of the run (the end of the log, a quit, an error, Ctrl-C, a
+// gone reader, the usage screen) walks one sequence, each step once and in
+// this order: the report file is made whole and closed, the console's last
+// bytes go out, the terminal is handed back, and the process ends with its
+// status. A failure on the way comes back in through RunTimeError and goes on
+// from the step it had reached, so nothing is done twice or left out.
+
+/// Where the end of the run stands.
+enum class EndStep : uint8_t {
+    Running,            // nothing of the end done yet
+    MakingReportWhole,  // the report's last writes are under way
+    ReportWhole,        // the report holds what is due and is closed
+    HandingBack,        // the console's last bytes and the hand-back are under way
+    HandedBack,         // the terminal is as it was found; only the exit is left
+};
+
+/// Registers how the report is made whole when the run ends before its
+/// close (nullptr: nothing to do): what is due reaches the disk and the file
+/// is closed. It may itself end the run with a run-time error of its own.
 void SetBeforeEnd(void (*before_end)());
 
-/// Runs the registered function, once; every end calls it first.
+/// Registers the way out's own last change to the screen (the normal end's
+/// cursor to row 24): it comes once the report is whole, before the
+/// console's last bytes, on that way out and on the error it may end with.
+void SetLastScreen(void (*last_screen)());
+
+/// The first step of the end: the report made whole, once. Every end calls
+/// it first; a Ctrl-C calls it before its "^C" goes out.
 void RunBeforeEnd();
 
-/// Runs what was registered to go before the end, shuts the console down,
-/// prints "Runtime error NNN at SSSS:OOOO." on standard output and exits
+/// Prints "Runtime error NNN at SSSS:OOOO." on standard output (standard
+/// error when that takes nothing) once the terminal is handed back, and exits
 /// with number as the status.
 [[noreturn]] void RunTimeError(int number, ErrorPlace place);
 
@@ -55,17 +77,21 @@ void RunBeforeEnd();
 /// Ctrl-C when it is kFileBreak.
 void CheckFile(int error, ErrorPlace place);
 
+/// Ends the run as a Ctrl-C does: "^C" at the cursor, then status 255.
+[[noreturn]] void EndByBreak();
+
 /// The way out when the run must end as the signal sig would end it (a
-/// reader that went away: SIGPIPE): what was registered to go before the
-/// end, the console put back without a word, then the signal's own end.
+/// reader that went away: SIGPIPE): the terminal handed back without a
+/// word, then the signal's own end.
 [[noreturn]] void EndBySignal(int sig);
 
 /// A line for standard error at the normal end, once the console is put
 /// back (nullptr: none); it leaves the status as it is.
 void SetEndNote(const char* note);
 
-/// The normal way out: what was registered to go before the end, the console
-/// brought up to date and put back, then the process ends with status.
+/// The normal way out: the console brought up to date and put back (a
+/// failure there ends with the error report), then the process ends with
+/// status.
 [[noreturn]] void ExitProgram(int status);
 
 /// The report line for number and place, without its line end.

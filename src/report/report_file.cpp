@@ -1,6 +1,6 @@
 // Report file: StartReportFile, the writes of full blocks and batches
 // (WriteBatch, WriteFullReportBlocks), their failures, CloseReportFile,
-// ResetReport.
+// CloseReportEarly, ResetReport.
 //
 // ---- Writing ---- ---- Opening and closing ----
 #include "report/report_file.h"
@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "activitylog/activity_log.h"
 #include "common/system_text.h"
 #include "console/cp437.h"
 
@@ -104,7 +105,9 @@ void StartReportFile(int handle, bool to_terminal, bool regular)
     HeldWrites.Start.store(0);
     HeldWrites.Count.store(0);
     if (regular) HeldWrites.Handle.store(handle);
-    SetBeforeEnd(WriteFullReportBlocks);
+    SetBeforeEnd(CloseReportEarly);
+    // Held blocks are due: before the walk waits on a live log, they go out.
+    SetBeforeLogWait(WriteFullReportBlocks);
 }
 
 // The held full blocks and the last, shorter block go out in one write.
@@ -119,11 +122,24 @@ void CloseReportFile()
     ReportOutput.Handle = -1;
 }
 
+// An end before the close: the full blocks were due and go out, the last,
+// shorter one was not and is dropped, and the file is closed before anything
+// else of the end happens.
+void CloseReportEarly()
+{
+    if (ReportOutput.Handle < 0) return;
+    WriteFullReportBlocks();
+    HeldWrites.Handle.store(-1);
+    Files.Close(ReportOutput.Handle);  // only a failure to write counts
+    ReportOutput.Handle = -1;
+}
+
 void ResetReport()
 {
     HeldWrites.Handle.store(-1);
     HeldWrites.Count.store(0);
     SetBeforeEnd(nullptr);
+    SetBeforeLogWait(nullptr);
     ReportOutput.Handle = -1;
     ReportOutput.ToTerminal = ReportOutput.AfterCr = false;
     ReportOutput.Utf8 = true;

@@ -43,12 +43,15 @@ extern ReportFile ReportOutput;
 
 /// Takes the created file as the report: handle, and whether it is a terminal
 /// (each byte then goes out as its glyph) and a regular file (full blocks
-/// then go out in batches). Held full blocks go out before any end of the
-/// run (WriteFullReportBlocks, report.h).
+/// then go out in batches). An end of the run before the close first writes
+/// the held full blocks (CloseReportEarly).
 void StartReportFile(int handle, bool to_terminal, bool regular);
 /// Writes the held full blocks and the last, shorter block, and closes the
 /// file; a failed write ends the run.
 void CloseReportFile();
+/// For an end before the close: writes the held full blocks, drops the last,
+/// shorter block and closes the file; a failed write ends the run.
+void CloseReportEarly();
 
 /// Out of line, for the door below: the full blocks reach the batch's limit,
 /// their places noted; they are written.

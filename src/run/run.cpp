@@ -4,6 +4,7 @@
 #include "activitylog/activity_log.h"
 #include "common/run_end.h"
 #include "console/console.h"
+#include "console/device.h"
 #include "report/report.h"
 #include "screen/screen.h"
 #include "settings/search_settings.h"
@@ -24,12 +25,17 @@ void NoteLineFeedLog()
 
 void EndRun()
 {
-    // Full report blocks were due as they filled: before anything on the console.
+    // Full report blocks were due as they filled, before anything of the end.
     if (ReportMode()) WriteFullReportBlocks();
-    RestoreScreen();
+    // A Ctrl-C during the walk is acted on at the line end of the restored
+    // screen, before either file is closed: the run ends there with 255.
+    if (BreakRequested) RestoreScreen();
     NoteLineFeedLog();
     CloseActivityLog();
-    if (ReportMode()) CloseReport();
+    // The report is closed whole before any of the console's last bytes:
+    // they may go to the same pipe or terminal, or to a reader that is gone.
+    if (ReportMode()) SetBeforeEnd(CloseReport);
+    SetLastScreen(RestoreScreen);
     ExitProgram(0);
 }
 

@@ -3,7 +3,8 @@
 
 /// The whole run; ends the process through ExitProgram or the error report.
 [[noreturn]] void RunProgram(int argc, const char* const* argv);
-/// The normal end: screen restored, files closed, status 0.
+/// The normal end: the files closed, the report whole, then the screen
+/// restored and status 0.
 [[noreturn]] void EndRun();
 /// The walk through the log, from its current position to its end; true
 /// when the user quit at a card.

@@ -1,8 +1,8 @@
 # A 32-bit build writing a report beyond the 2 and 4 GiB marks, from a log
-# that is a pipe fed with one record over and over: held: a signal ends the
-# run while the walk waits for the log, past 2 GiB, and the file holds every
-# full block; limit: a file-size limit beyond 4 GiB ends the run with error
-# 101 at the place of the block that reaches it, the file cut at the limit.
+# of one record over and over: held: a signal ends the run while its full
+# blocks are held in memory, past 4 GiB, and the file holds every one of
+# them; limit: a file-size limit beyond 4 GiB ends the run with error 101 at
+# the place of the block that reaches it, the file cut at the limit.
 # Run as the other cross tests, with one more word: held or limit.
 source "$(dirname "$0")/cross_lib.sh"
 source "$E2E/exact_lib.sh"
@@ -18,12 +18,6 @@ line=$(sed -n '6s/\r$//p' "$WORK/run/ONE.TXT")
 expect_eq "the record's report line" 82 $((${#line} + 2))
 header_lines '**/**/**' '**/**/**' '*'
 
-# unread_in_pipe FD: the bytes written to it not read yet.
-unread_in_pipe() {
-    perl -e 'open(my $fd, "<&=", $ARGV[0]) or die; my $n = pack("L", 0);
-             ioctl($fd, 0x541B, $n) or die "FIONREAD: $!"; print unpack("L", $n), "\n"' "$1"
-}
-
 # records N: the log of N records, as yes makes them.
 records() { yes "$record" | head -n $((2 * $1)); }
 # expected N: the report of N records.
@@ -37,36 +31,40 @@ expect_report() {
     cmp -s -n "$2" <(expected "$3") "$WORK/run/R.TXT" || fail "$1: the report is not that of the records"
 }
 
-with_log ""
-rm "$WORK/run/ACTIVITY.LOG"
-mkfifo "$WORK/run/ACTIVITY.LOG"
-use_cross
 case $mode in
 held)
-    # Past 2 GiB by a few batches; the run then waits for more log.
-    n=$(((2 ** 31 + 2 ** 22) / 82))
+    # A regular log past 4 GiB of report by a few batches, then a stretch
+    # of nothing that takes the walk far longer than the test to pass: once
+    # it reads past the records, every line of theirs is in the report, and
+    # the full blocks since the last batch are held in memory.
+    n=$(((2 ** 32 + 2 ** 22) / 82))
     due=$(((140 + n * 82) / 128 * 128))
-    exec 7<>"$WORK/run/ACTIVITY.LOG"
-    (cd "$WORK/run" && exec setsid "$SESRV" '[R.TXT]' </dev/null >"$WORK/stdout" 2>"$WORK/stderr" 7>&-) &
+    with_log ""
+    records "$n" > "$WORK/run/ACTIVITY.LOG"
+    records_size=$(stat -c %s "$WORK/run/ACTIVITY.LOG")
+    truncate -s 1T "$WORK/run/ACTIVITY.LOG"
+    use_cross
+    (cd "$WORK/run" && exec setsid "$SESRV" '[R.TXT]' </dev/null >"$WORK/stdout" 2>"$WORK/stderr") &
     pid=$!
-    records "$n" >&7
-    # Every record read (none left in the pipe), the last batch written,
-    # and then time for the last read's records to be put in the report.
-    for _ in $(seq 600); do
-        [ "$(unread_in_pipe 7)" -eq 0 ] &&
-            [ "$(stat -c %s "$WORK/run/R.TXT")" -ge $((due / 2 ** 18 * 2 ** 18)) ] && break
+    for _ in $(seq 6000); do
+        read_bytes=$(sed -n 's/^rchar: //p' "/proc/$pid/io" 2>/dev/null)
+        [ "${read_bytes:-0}" -gt $((records_size + 2 * 65536)) ] && break
         sleep 0.1
     done
-    sleep 2
+    [ "$(stat -c %s "$WORK/run/R.TXT")" -lt "$due" ] || fail "held past 4 GiB: nothing was held"
     kill -TERM "$pid"
     wait "$pid" 2>/dev/null   # no word from the shell on how it ended
     STATUS=$?
-    exec 7>&-
-    expect_eq "SIGTERM past 2 GiB: status" 143 "$STATUS"
-    expect_report "SIGTERM past 2 GiB" "$due" "$n"
+    expect_eq "SIGTERM past 4 GiB: status" 143 "$STATUS"
+    expect_report "SIGTERM past 4 GiB" "$due" "$n"
     ;;
 limit)
-    # Beyond 4 GiB, inside a block and inside a batch; the log goes on past it.
+    # Beyond 4 GiB, inside a block and inside a batch; the log, a pipe,
+    # goes on past it.
+    with_log ""
+    rm "$WORK/run/ACTIVITY.LOG"
+    mkfifo "$WORK/run/ACTIVITY.LOG"
+    use_cross
     limit=$((2 ** 32 + 3 * 2 ** 18 + 1000))
     n=$(((limit + 2 ** 20) / 82))
     records "$n" > "$WORK/run/ACTIVITY.LOG" &
@@ -85,6 +83,6 @@ limit)
     expect_report "limit beyond 4 GiB" "$limit" "$n"
     ;;
 esac
-rm -f "$WORK/run/R.TXT"
+rm -f "$WORK/run/R.TXT" "$WORK/run/ACTIVITY.LOG"
 
 finish

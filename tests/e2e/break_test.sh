@@ -106,13 +106,69 @@ for i in $(seq 50); do [ -s "$WORK/status" ] && break; sleep 0.1; done
 expect_eq "SIGTERM at a terminal that stopped reading: status" 143 "$(cat "$WORK/status" 2>/dev/null)"
 rm -f "$WORK/STALL"
 
-# SIGTERM during a report walk on a live feed: the held full blocks go to
-# the report before the handler writes anything to the terminal.
-with_log ""
-rm "$WORK/run/ACTIVITY.LOG"
-mkfifo "$WORK/run/ACTIVITY.LOG"
-(while printf "$RECORD"; do :; done > "$WORK/run/ACTIVITY.LOG") 2>/dev/null &
-FEED=$!
+# A report shown on the terminal ('[/dev/tty]') through a terminal that
+# stops reading while STALL exists (the proxy takes nothing then): the run is
+# started in the foreground of the proxy's terminal, so that Ctrl-C reaches it.
+report_on_stalled_terminal() {
+    touch "$WORK/STALL"
+    tmux_new_server
+    tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -c "$WORK/run" \
+        python3 "$HERE/answer_proxy.py" --stall-while "$WORK/STALL" \
+        bash -c "sh -c 'echo \$\$ > $WORK/pid; exec \"\$0\" \"\$@\"' $(printf '%q' "$SESRV") '[/dev/tty]'; echo \$? > $WORK/status; sleep 30"
+}
+
+# written_stands: waits until the run writes no more (its count of bytes
+# written stays the same across a look); the terminal then holds it up.
+written_stands() {
+    local pid before after i
+    pid=$(tmux_pid) || return 1
+    after=$(sed -n 's/^wchar: //p' "/proc/$pid/io")
+    for i in $(seq 100); do
+        before=$after
+        sleep 0.2
+        after=$(sed -n 's/^wchar: //p' "/proc/$pid/io")
+        [ "$before" = "$after" ] && return 0
+    done
+    fail "the run never stopped writing"
+}
+
+# status_within TENTHS: the run's status, once it ended within that many tenths of a second.
+status_within() {
+    local i
+    for i in $(seq "$1"); do [ -s "$WORK/status" ] && break; sleep 0.1; done
+    cat "$WORK/status" 2>/dev/null
+}
+
+# The report's write waits on a terminal that takes nothing: one Ctrl-C
+# ends the run with 255.
+with_log "$(for i in $(seq 3000); do printf '%s' "$RECORD"; done)"
+report_on_stalled_terminal
+written_stands
+tmux_keys C-c
+expect_eq "Ctrl-C at a report on a stalled terminal: status" 255 "$(status_within 100)"
+rm -f "$WORK/STALL"
+
+# The user pauses the report with Ctrl-S, then stops it with Ctrl-C, which
+# lets the terminal take output again: the run ends with 255, not after the
+# whole report. The Ctrl-S goes in while the terminal is stalled, so the run
+# is surely in the middle of its report when it lands.
+yes $'Y 880315 2105 24 - JOHN SMITH\r\n  880315 2140\r' | head -n 500000 > "$WORK/run/ACTIVITY.LOG"
+report_on_stalled_terminal
+written_stands
+tmux_keys C-s
+rm -f "$WORK/STALL"
+written_stands
+tmux_keys C-c
+expect_eq "Ctrl-S, then Ctrl-C at a report on the terminal: status" 255 "$(status_within 100)"
+
+# SIGTERM during a report walk whose full blocks are held: a regular log of
+# 3000 records, then a stretch of nothing that the walk takes minutes to
+# pass. Once the walk reads past the records, every line of theirs is in the
+# report's buffer; the handler writes those full blocks to the report before
+# it writes anything to the terminal.
+with_log "$(for i in $(seq 3000); do printf '%s' "$RECORD"; done)"
+RECORDS_SIZE=$(stat -c %s "$WORK/run/ACTIVITY.LOG")
+truncate -s 1T "$WORK/run/ACTIVITY.LOG"
 REAL_SESRV=$SESRV
 printf '#!/bin/sh\nexec strace -qq -e trace=openat,write -o %q %q "$@"\n' "$WORK/trace" "$REAL_SESRV" > "$WORK/traced.sh"
 chmod +x "$WORK/traced.sh"
@@ -120,14 +176,18 @@ SESRV=$WORK/traced.sh
 tmux_start_bare '[R.TXT]'
 SESRV=$REAL_SESRV
 tmux_wait_for "Sending output to FILE :  R.TXT"
-sleep 0.5
-kill -TERM "$(pgrep -P "$(tmux_pid)")"
+RUN=$(pgrep -P "$(tmux_pid)")
+for i in $(seq 100); do
+    read_bytes=$(sed -n 's/^rchar: //p' "/proc/$RUN/io" 2>/dev/null)
+    [ "${read_bytes:-0}" -gt $((RECORDS_SIZE + 2 * 65536)) ] && break
+    sleep 0.1
+done
+kill -TERM "$RUN"
 tmux_wait_exit
-expect_eq "SIGTERM on a live feed: status" 143 "$STATUS"
-kill "$FEED" 2>/dev/null
-wait "$FEED" 2>/dev/null
+expect_eq "SIGTERM with held blocks: status" 143 "$STATUS"
+expect_full_blocks "SIGTERM with held blocks: the report" 3000 "$WORK/run/R.TXT"
 REPORT_FD=$(grep -m1 'R.TXT' "$WORK/trace" | sed 's/.*= //')
-expect_eq "SIGTERM on a live feed: the held blocks first" "write($REPORT_FD" \
+expect_eq "SIGTERM with held blocks: the report's write first" "write($REPORT_FD" \
     "$(sed -n '/SIGTERM/,$p' "$WORK/trace" | grep -m1 -o '^write([0-9]*')"
 
 finish

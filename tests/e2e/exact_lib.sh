@@ -90,17 +90,27 @@ header_lines() {
             " User Name : $3" "------------------------------------------")
 }
 
-# expect_full_blocks WHAT COUNT FILE: FILE holds what a report of every
-# record puts on the disk in full 128-byte blocks, when the log is COUNT of
-# the John Smith record of 15 March 1988: its header and lines, cut after the
-# last full block.
-expect_full_blocks() {
+# john_report COUNT: $WORK/full.rpt is the report of every record of a log
+# of COUNT of the John Smith record of 15 March 1988: its header and lines.
+john_report() {
     local i
     header_lines '**/**/**' '**/**/**' '*'
     printf '%s\r\n' "${HEADER[@]}" > "$WORK/full.rpt"
-    for i in $(seq "$2"); do
+    for i in $(seq "$1"); do
         printf '%s\r\n' "03/15/88[ 9:05 pm ] - 03/15/88[ 9:40 pm ] V = 2400 <YES> JOHN SMITH" >> "$WORK/full.rpt"
     done
+}
+
+# expect_full_blocks WHAT COUNT FILE: FILE holds what that report (see
+# john_report) puts on the disk in full 128-byte blocks: cut after the last.
+expect_full_blocks() {
+    john_report "$2"
     head -c $(( $(stat -c %s "$WORK/full.rpt") / 128 * 128 )) "$WORK/full.rpt" > "$WORK/expected.rpt"
     expect_bytes "$1" "$WORK/expected.rpt" "$3"
+}
+
+# expect_whole_report WHAT COUNT FILE: FILE holds that report whole.
+expect_whole_report() {
+    john_report "$2"
+    expect_bytes "$1" "$WORK/full.rpt" "$3"
 }

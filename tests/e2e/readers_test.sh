@@ -1,6 +1,6 @@
 # Standard output that takes nothing more: a reader that goes away ends the
-# run quietly with SIGPIPE's status, as filters end, and the report keeps its
-# full blocks; a full disk still gets its error report, on standard error.
+# run quietly with SIGPIPE's status, as filters end, and the report is
+# whole; a full disk still gets its error report, on standard error.
 source "$(dirname "$0")/lib.sh"
 source "$HERE/exact_lib.sh"
 
@@ -13,8 +13,9 @@ expect_eq "reader gone: status" 141 "$(cat "$WORK/status")"
 expect_eq "reader gone: not a word" "" "$(cat "$WORK/err")"
 
 # A report run whose reader leaves while the walk waits on a live log: the
-# run ends at its next line on standard output, the report holding every
-# full block of what came.
+# log then ends, and the run with it at its last line end on standard
+# output; the report is made whole and closed before that, every line of
+# what came in it.
 with_log ""
 rm "$WORK/run/ACTIVITY.LOG"
 mkfifo "$WORK/run/ACTIVITY.LOG" "$WORK/leave"
@@ -32,7 +33,7 @@ exec 7>&-
 wait "$RUN"
 expect_eq "report, reader gone: status" 141 "$(cat "$WORK/status")"
 expect_eq "report, reader gone: not a word" "" "$(cat "$WORK/err")"
-expect_full_blocks "report, reader gone: full blocks" 10 "$WORK/run/R.TXT"
+expect_whole_report "report, reader gone: the report" 10 "$WORK/run/R.TXT"
 
 # Standard output on a full disk: the error report goes to standard error.
 with_log "$RECORD"

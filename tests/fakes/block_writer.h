@@ -126,7 +126,7 @@ struct Case {
 
 // What the 128-byte writer leaves for c: the statements done before the run
 // ends, each block on the disk as it fills; the rest at the close on a
-// normal end only.
+// normal end, and on one whose console fails at its last bytes.
 inline Outcome ExpectedOutcome(const std::vector<Statement>& statements,
                                const std::vector<size_t>& statements_at_read, const Case& c)
 {
@@ -136,14 +136,18 @@ inline Outcome ExpectedOutcome(const std::vector<Statement>& statements,
     size_t done = statements.size();
     if (c.End == Ending::ReadFails) done = statements_at_read[static_cast<size_t>(c.FailingRead - 1)];
     for (size_t i = 0; i < done && !w.Failed; ++i) WriteBytes(w, statements[i].Bytes, statements[i].Place);
-    if (c.End == Ending::Normal && !w.Failed && w.Used > 0) WriteBlock(w, w.Used, kPlaceCloseReport);
+    // The close comes before the console's last bytes, so a console that
+    // fails there finds the report whole.
+    bool closed = c.End == Ending::Normal || c.End == Ending::ConsoleFailsAtEnd;
+    if (closed && !w.Failed && w.Used > 0) WriteBlock(w, w.Used, kPlaceCloseReport);
     Outcome o;
     o.Disk = w.Disk;
     o.DiskSize = w.DiskSize;
     if (w.Failed) {
         o.Status = w.Code;
         o.Line = ErrorLine(w.Code, w.Place);
-        if (w.Place == kPlaceCloseReport) o.ConsoleAfter = "\n";  // the close comes after the end's line end
+        // The end's line end still goes out after a failed close.
+        if (w.Place == kPlaceCloseReport && c.End == Ending::Normal) o.ConsoleAfter = "\n";
     } else if (c.End == Ending::ReadFails) {
         o.Status = 162;
         o.Line = ErrorLine(162, kPlaceReadLog);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,22 @@ int UnixOpenRead(const char* name, int* handle)
     return 0;
 }
 
+// How often a write to a device that takes nothing looks again for a Ctrl-C.
+constexpr int kBreakLookMs = 100;
+
+// A FIFO, a pipe or a device may take nothing for ever (a stopped or stalled
+// terminal). Their writes do not wait in the kernel, where a Ctrl-C that
+// lands just before the wait would be missed, but in a poll that looks for
+// one at least every kBreakLookMs. The flag is set on this open of the file,
+// which no other program shares.
+void WriteWithoutWaiting(int fd)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) return;
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
 int UnixCreate(const char* name, int* handle)
 {
     if (SecondBreak()) return kFileBreak;
@@ -45,12 +62,14 @@ int UnixCreate(const char* name, int* handle)
     do fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     while (fd < 0 && errno == EINTR && !BreakRequested);
     if (fd < 0) return BrokenOff(errno) ? kFileBreak : errno;
+    WriteWithoutWaiting(fd);
     *handle = fd;
     return 0;
 }
 
-// A Ctrl-C that came between two reads of a FIFO, a pipe or a device is
-// taken at the next one: a live feed has no end at which it would be.
+// A Ctrl-C that came between two reads or writes of a FIFO, a pipe or a
+// device is taken at the next one: a live feed has no end at which it would
+// be, and a report shown on a terminal ends at once.
 bool BreakBeforeWait(int handle)
 {
     struct stat st;
@@ -74,12 +93,17 @@ int UnixWrite(int handle, const char* bytes, size_t count, size_t* written)
 {
     size_t done = 0;
     while (done < count) {
-        if (SecondBreak()) {
+        if (SecondBreak() || BreakBeforeWait(handle)) {
             *written = done;
             return kFileBreak;
         }
         ssize_t n = write(handle, bytes + done, count - done);
         if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                struct pollfd p = { handle, POLLOUT, 0 };
+                poll(&p, 1, kBreakLookMs);
+                continue;
+            }
             if (errno == EINTR && !BreakRequested) continue;
             *written = done;
             return BrokenOff(errno) ? kFileBreak : errno;

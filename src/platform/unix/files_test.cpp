@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <csignal>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -32,10 +34,11 @@ protected:
     int Pipe[2] = { -1, -1 };
 };
 
-// A pending Ctrl-C ends the next read of a pipe (a live feed has no end at
-// which it would be acted on) but leaves a regular file's read and a write
-// that need not wait; a second one ends every call.
-TEST_F(FilesTest, APendingCtrlCEndsAPipeReadAndASecondOneEndsEveryCall)
+// A pending Ctrl-C ends the next read or write of a pipe (a live feed has
+// no end at which it would be acted on, a report shown on a terminal must
+// stop at once) but leaves a regular file's read and write; a second one
+// ends every call.
+TEST_F(FilesTest, APendingCtrlCEndsAPipesReadOrWriteAndASecondOneEndsEveryCall)
 {
     char   buffer[8];
     size_t got = 0, written = 0;
@@ -45,12 +48,15 @@ TEST_F(FilesTest, APendingCtrlCEndsAPipeReadAndASecondOneEndsEveryCall)
     unlink(name);
     ASSERT_EQ(3, write(regular, "xyz", 3));
     ASSERT_EQ(0, lseek(regular, 0, SEEK_SET));
+    ASSERT_EQ(1, write(Pipe[1], "p", 1));
     BreakRequested = 1;
-    ASSERT_EQ(0, kSystemFiles.Write(Pipe[1], "abc", 3, &written));
-    EXPECT_EQ(3u, written);
+    EXPECT_EQ(kFileBreak, kSystemFiles.Write(Pipe[1], "abc", 3, &written));
+    EXPECT_EQ(0u, written);
     EXPECT_EQ(kFileBreak, kSystemFiles.Read(Pipe[0], buffer, sizeof buffer, &got));
     ASSERT_EQ(0, kSystemFiles.Read(regular, buffer, sizeof buffer, &got));
     EXPECT_EQ("xyz", std::string(buffer, got));
+    ASSERT_EQ(0, kSystemFiles.Write(regular, "abc", 3, &written));
+    EXPECT_EQ(3u, written);
     close(regular);
 
     BreakRequested = 2;
@@ -95,6 +101,36 @@ TEST_F(FilesTest, CtrlCWhileAReadWaitsEndsIt)
     char   buffer[8];
     size_t got = 0;
     EXPECT_EQ(kFileBreak, kSystemFiles.Read(Pipe[0], buffer, sizeof buffer, &got));
+}
+
+// A report created on a FIFO whose reader takes nothing more: a Ctrl-C whose
+// handler ran just before the write would wait (so no call is broken off)
+// still ends the write, with what went before it written.
+TEST_F(FilesTest, CtrlCEndsAWriteToAReaderThatTakesNothing)
+{
+    std::string name = testing::TempDir() + "sesrv-files-test-fifo";
+    unlink(name.c_str());
+    ASSERT_EQ(0, mkfifo(name.c_str(), 0600));
+    int reader = open(name.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    int handle = -1;
+    ASSERT_EQ(0, kSystemFiles.Create(name.c_str(), &handle));
+    struct sigaction sa = {};
+    sa.sa_handler = [](int) { BreakRequested = 1; };
+    sa.sa_flags = SA_RESTART;  // the wait itself is not broken off
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGALRM, &sa, nullptr);
+    struct itimerval soon = {};
+    soon.it_value.tv_usec = 50'000;
+    setitimer(ITIMER_REAL, &soon, nullptr);
+    const std::string more(1 << 20, 'x');  // far more than the FIFO holds
+    size_t            written = 0;
+    EXPECT_EQ(kFileBreak, kSystemFiles.Write(handle, more.data(), more.size(), &written));
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written, more.size());
+    close(handle);
+    close(reader);
+    unlink(name.c_str());
 }
 
 }  // namespace
