@@ -17,8 +17,8 @@ struct RunEndState {
     void (*LastScreen)() = nullptr;
     EndStep Step = EndStep::Running;
     // The error being reported, once one is (Number 0: none).
-    int        Number = 0;
-    ErrorPlace Place {};
+    int         Number = 0;
+    ErrorPlace  Place {};
     const char* EndNote = nullptr;  // for standard error, after the hand-back
 };
 
@@ -139,8 +139,7 @@ void ExitProgram(int status)
     // After the console's last line; a note that cannot be written is lost.
     if (End.EndNote != nullptr) {
         std::fputs(End.EndNote, stderr);
-        std::fputc('
-', stderr);
+        std::fputc('\n', stderr);
     }
     LeaveProcess(status);
 }
