@@ -2,8 +2,9 @@
 // codes, colours, scrolls, clears, resizes) through the Unix back end into a
 // virtual terminal, which after every send must show display memory.
 //
-// Input: a size byte, a start-row byte and a flags byte, then operations, each
-// an operation byte and its argument bytes; missing bytes read as 0.
+// Input: a size byte, a start-row byte and a flags byte (character writes,
+// a terminal with an alternate screen, an 8-bit locale), then operations,
+// each an operation byte and its argument bytes; missing bytes read as 0.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -48,13 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     At = 0;
     int rows, columns;
     Sizes(Next(), &rows, &columns);
-    UseVirtualTerminal(rows, columns);
-    int user_lines = Next() % (rows + 1);
+    int     user_lines = Next() % (rows + 1);
+    uint8_t flags = Next();
+    // One virtual terminal for every input, reset and started on again.
+    RestartVirtualTerminal(rows, columns, (flags & 4) == 0, (flags & 2) != 0 ? "xterm" : "vt100");
     for (int i = 0; i < user_lines; ++i) FeedVirtualTerminal("earlier line\r\n");
-    uint8_t     flags = Next();
-    DeviceStart start = TakeOverGlass(true);
-    Console.CursorX = start.Column;
-    Console.CursorY = start.Row;
     Console.DirectWrites = (flags & 1) == 0;
     // A resize with no full screen up leaves what we wrote where the
     // terminal put it; until a full screen comes, the cells are not held.
@@ -104,15 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FlushScreen();
     if (holding) Check("the end");
     // The hand-back leaves the cursor at the start of a blank row.
-    const char* bytes;
-    size_t      count = HandBackBytes(&bytes);
-    FeedVirtualTerminal(std::string(bytes, count));
+    bool wrote = !FakeTerminal.Sent.empty();
+    ShutDownConsole(true);
     int x, y;
     VirtualCursor(&x, &y);
-    if (holding && count > 4 && (x != 1 || !VirtualRow(y).empty())) {
+    if (holding && wrote && (x != 1 || !VirtualRow(y).empty())) {
         std::fprintf(stderr, "console_fuzzer: hand-back at %d,%d on [%s]\n", x, y, VirtualRow(y).c_str());
         std::abort();
     }
-    StopVirtualTerminal();
     return 0;
 }

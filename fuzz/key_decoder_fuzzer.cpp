@@ -115,7 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     GapBefore.assign(Stream.size() + 1, false);
     for (size_t at : gaps) GapBefore[at] = true;
-    if ((mode & 2) != 0) TakeOverGlass(true);
     size_t got = 0;
     // Every key read takes at least one byte, so this ends.
     for (size_t reads = 0; reads <= Stream.size() + 1; ++reads) {

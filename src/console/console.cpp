@@ -308,6 +308,22 @@ bool ShowsAsOurs(const Cell& cell)
     return cell.Char != ' ' || ShownColours(cell.Colours).Background != kDefaultColour;
 }
 
+bool HoldsText(const Cell& cell)
+{
+    uint8_t own = Marks.FullScreen ? 0 : kDefaultColour;
+    return (cell.Char != ' ' && cell.Char != 0 && cell.Char != 255) ||
+           ShownColours(cell.Colours).Background != own;
+}
+
+int LowestRowWithText(const Cell (*shown)[kScreenColumns], const bool (*known)[kScreenColumns], int first,
+                      int last, int columns)
+{
+    for (int y = last; y >= first && y >= 1; --y)
+        for (int x = 0; x < columns && x < kScreenColumns; ++x)
+            if (known[y - 1][x] && HoldsText(shown[y - 1][x])) return y;
+    return 0;
+}
+
 // ---- Keys ----
 
 int WaitKey()

@@ -94,7 +94,8 @@ tmux_type "seq 40"
 run_in_shell '[R.TXT]'
 prompt_below "report mode low" " Sending output to FILE :  R.TXT"
 
-# Screen mode, each way out: the whole screen stays, the prompt goes below it.
+# Screen mode, each way out: the whole screen stays, the prompt goes on the
+# row below its lowest row of text, the frame's bottom.
 for ending in end quit ctrl-c term hup quit-signal; do
     tmux_shell
     run_in_shell "${JOHN[@]}"
@@ -110,15 +111,15 @@ for ending in end quit ctrl-c term hup quit-signal; do
     case $ending in
         term|hup|quit-signal)
             # The shell says why the program ended on the row below the
-            # screen's last (blank) row, not over the card's prompt.
+            # frame's bottom, not over the card's prompt.
             case $ending in term) word=Terminated ;; hup) word=Hangup ;; *) word=Quit ;; esac
             tmux_wait_for "$word" || continue
             expect_eq "$ending: the shell's line below the screen" "$FRAME_BOTTOM" \
-                "$(tmux_row $(( $(row_of "$word") - 4 )) | sed 's/ *$//')"
+                "$(tmux_row $(( $(row_of "$word") - 1 )) | sed 's/ *$//')"
             expect_eq "$ending: the card's prompt untouched" 1 \
                 "$(tmux_screen | grep -cF 'OR [Q] TO QUIT              ║')"
             ;;
-        *) prompt_below "$ending" "" ;;
+        *) prompt_below "$ending" "$FRAME_BOTTOM" ;;
     esac
     [ "$ending" != ctrl-c ] || expect_eq "ctrl-c: ^C stays after the prompt" 1 \
         "$(tmux_screen | grep -c 'TO QUIT    ^C')"
