@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """stalled_tty.py SIGNALS COMMAND...: runs COMMAND on a pseudo-terminal of
 its own (its controlling terminal) that nobody reads. Once the terminal's
-buffer holds a good deal (the program's writes block), it sends each of the
+buffer is full (the program's writes block), it sends each of the
 comma-separated SIGNALS, the next once the program handles the one before
 (or it has ended). Then it waits for the end and prints "status N" (or
 "signal N"), "nonblock yes|no" for the terminal's open file, and "seconds S"
@@ -46,7 +46,12 @@ def main():
         os.close(master)
         os.execvp(sys.argv[2], sys.argv[2:])
     deadline = time.monotonic() + 20
-    while queued(master) < 2048 and time.monotonic() < deadline:
+    # Full: a good deal queued, and no more coming.
+    last, still = -1, 0
+    while still < 10 and time.monotonic() < deadline:
+        now = queued(master)
+        still = still + 1 if now == last and now >= 2048 else 0
+        last = now
         time.sleep(0.01)
     started = time.monotonic()
     ended = None
