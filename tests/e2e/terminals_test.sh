@@ -181,26 +181,20 @@ expect_eq "after growing: nothing below row 25" "" "$(tmux_screen | sed -n '26,$
 tmux_keys q
 tmux_wait_exit
 
-# ---- A slow cursor-position answer ----
+# ---- Where the user's text ends ----
 
-# The answer comes after the wait for it: it is no key, so the first card
-# stays up until a key is pressed.
-PROXY=$HERE/answer_proxy.py
-REAL_SESRV=$SESRV
-printf '#!/bin/sh\nexec %q --delay 1.5 %q "$@"\n' "$PROXY" "$REAL_SESRV" > "$WORK/late.sh"
-chmod +x "$WORK/late.sh"
-SESRV=$WORK/late.sh
-tmux_start "${JOHN[@]}"
-SESRV=$REAL_SESRV
+# Nothing asks the terminal where its cursor stands: a line the cursor
+# stands in the middle of (a prompt's text, say) goes up into the
+# scrollback with the rest, on a terminal without an alternate screen.
+tmux_shell
+tmux_type "printf 'PARTIAL LINE: '; env -u TMUX TERM=linux $SESRV_Q -F 03/01/88 -T 03/02/88"
 tmux_wait_for "$PROMPT"
-sleep 2
-expect_eq "late answer: still the first card" 1 "$(tmux_screen | grep -c 'Login  Date   | 03/01/88')"
-tmux_keys Space
-tmux_wait_for "03/15/88"
 tmux_keys q
-tmux_wait_exit
-expect_eq "late answer: quit status" 0 "$STATUS"
+tmux_type "echo AFTER"
+tmux_wait_for "AFTER"
+expect_eq "a partial line kept" 1 "$(tmux_screen -S - | grep -c '^PARTIAL LINE: *$')"
 
+PROXY=$HERE/answer_proxy.py
 # No answer at all: nothing of the user's screen is cleared.
 mkdir -p "$WORK/run/nolog"
 tmux_shell
