@@ -311,16 +311,21 @@ bool ShowsAsOurs(const Cell& cell)
 bool HoldsText(const Cell& cell)
 {
     uint8_t own = Marks.FullScreen ? 0 : kDefaultColour;
-    return (cell.Char != ' ' && cell.Char != 0 && cell.Char != 255) ||
-           ShownColours(cell.Colours).Background != own;
+    return cell.Char != ' ' || ShownColours(cell.Colours).Background != own;
+}
+
+bool RowHoldsText(const Cell* shown, const bool* known, int columns)
+{
+    for (int x = 0; x < columns && x < kScreenColumns; ++x)
+        if (known[x] && HoldsText(shown[x])) return true;
+    return false;
 }
 
 int LowestRowWithText(const Cell (*shown)[kScreenColumns], const bool (*known)[kScreenColumns], int first,
                       int last, int columns)
 {
     for (int y = last; y >= first && y >= 1; --y)
-        for (int x = 0; x < columns && x < kScreenColumns; ++x)
-            if (known[y - 1][x] && HoldsText(shown[y - 1][x])) return y;
+        if (RowHoldsText(shown[y - 1], known[y - 1], columns)) return y;
     return 0;
 }
 

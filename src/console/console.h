@@ -75,9 +75,11 @@ inline bool CellsEqual(const Cell& a, const Cell& b)
 /// character, or a background other than the screen's own (black while the
 /// full screen is up, the device's own for lines).
 bool HoldsText(const Cell& cell);
-/// Returns the lowest of rows first..last (1-based) with a cell among the
-/// first columns that the device is known to show (known) and that holds
-/// text (shown); 0 when none.
+/// Returns whether one of a row's first columns cells that the device is
+/// known to show (known) holds text (shown).
+bool RowHoldsText(const Cell* shown, const bool* known, int columns);
+/// Returns the lowest of rows first..last (1-based) that holds text
+/// (RowHoldsText); 0 when none.
 int LowestRowWithText(const Cell (*shown)[kScreenColumns], const bool (*known)[kScreenColumns], int first,
                       int last, int columns);
 /// Returns the row the prompt comes on after our output: the one below

@@ -268,7 +268,9 @@ std::string GlassMismatch()
                     return Describe(x, y, "outside 80x25: background", -1, ShownColour(shown.bg, false));
                 continue;
             }
-            if (!full && !Marks.Drawn[m - 1][x - 1]) continue;
+            // Lines: a row above the cursor's line that no line end of ours
+            // brought onto the glass may be the user's, and is left alone.
+            if (!full && (!Marks.Drawn[m - 1][x - 1] || !RowReachable(m))) continue;
             const Cell& cell = Screen[m - 1][x - 1];
             CellColours want = cell.Colours;
             if (full) {

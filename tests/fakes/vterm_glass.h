@@ -33,8 +33,8 @@ void VirtualCursor(int* x, int* y);
 /// corner, some other printable ASCII or line-drawing glyph for the rest): with a full screen
 /// up every cell within 80x25 in its PC colours (the start-up colours as
 /// light grey on black), the cursor where the model's stands and nothing
-/// outside 80x25; otherwise every cell we wrote, the PC's normal colours as
-/// the terminal's own. Else the first difference, described. Rows that
+/// outside 80x25; otherwise every cell we wrote on a row our lines reached,
+/// the PC's normal colours as the terminal's own. Else the first difference, described. Rows that
 /// neither the terminal nor display memory changed since the last look that
 /// matched are taken as read.
 std::string GlassMismatch();

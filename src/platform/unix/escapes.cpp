@@ -128,8 +128,7 @@ void SendOutput()
 void ResetScreenOutput()
 {
     Output.Length = 0;
-    for (int i : { 0, 1 }) {
-        Output.HandBackLength[i] = 0;
-        Output.LastScreenLength[i] = 0;
-    }
+    for (int i : { 0, 1 }) Output.PlaceLength[i] = 0;
+    Output.LastRowsReady = 0;
+    for (int y = 1; y <= kScreenRows; ++y) GlassRowChanged(y);
 }

@@ -28,6 +28,7 @@ void ForgetGlass()
     for (int y = 0; y < kScreenRows; ++y) {
         KnownTerminal.Stale[y] = true;
         for (bool& known : KnownTerminal.Known[y]) known = false;
+        GlassRowChanged(y + 1);
     }
     KnownTerminal.PaintAll = true;
     ForgetCursor();
@@ -35,6 +36,7 @@ void ForgetGlass()
 
 void ShiftGlassUp(int top, int bottom, bool keep_known)
 {
+    for (int y = top; y <= bottom; ++y) GlassRowChanged(y);
     for (int y = top; y < bottom; ++y)
         for (int x = 0; x < kScreenColumns; ++x) {
             KnownTerminal.Shown[y - 1][x] = KnownTerminal.Shown[y][x];
@@ -45,12 +47,20 @@ void ShiftGlassUp(int top, int bottom, bool keep_known)
 
 int LowestRowOfOurs()
 {
-    int first = 1, last = ShownRows();
+    KnownTerminalState& k = KnownTerminal;
+    int                 first = 1, last = ShownRows();
     if (!FullScreenShown()) {
         last = kCursorLineRow;
         while (first < last && !RowReachable(first)) ++first;
     }
-    return LowestRowWithText(KnownTerminal.Shown, KnownTerminal.Known, first, last, ShownColumns());
+    for (int y = last; y >= first; --y) {
+        if (k.HoldsTextStale[y - 1]) {
+            k.HoldsText[y - 1] = RowHoldsText(k.Shown[y - 1], k.Known[y - 1], ShownColumns());
+            k.HoldsTextStale[y - 1] = false;
+        }
+        if (k.HoldsText[y - 1]) return y;
+    }
+    return 0;
 }
 
 void HandleRedraw()
@@ -60,6 +70,7 @@ void HandleRedraw()
     ReenterTerminal();
     KnownTerminalState& k = KnownTerminal;
     k.ShownColoursKnown = false;
+    for (int y = 1; y <= kScreenRows; ++y) GlassRowChanged(y);  // the size may differ
     if (FullScreenShown()) {
         ForgetGlass();  // a resize: paint it all again
         return;

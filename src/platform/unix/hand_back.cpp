@@ -32,38 +32,45 @@ struct Put {
     }
 };
 
-// The live screen was on the alternate screen: on the normal one the rows
-// from the cursor's line up (the user's, however a resize or a stop moved
-// them) go into the scrollback, then the last screen is written there.
-void PutLastScreen(Put* put)
+// Row y of the last screen, as it goes into the normal screen at the end.
+void BuildLastRow(int y)
 {
-    const bool drawing = KnownTerminal.LineDrawing;
+    const int next = 1 - Output.LastRowIndex[y - 1];
     Output.Length = 0;
-    AppendOut(kOwnColours, 4);
-    AppendOut("\r", 1);
-    for (int i = 0; i < KnownTerminal.Rows; ++i) AppendOut(kIndex, 2);
+    AppendCursorTo(1, y);
     bool        colours_known = false;
     CellColours colours;
-    for (int y = 1; y <= ShownRows(); ++y) {
-        AppendCursorTo(1, y);
-        for (int x = 0; x < ShownColumns(); ++x) {
-            Cell        cell = KnownTerminal.Known[y - 1][x] ? KnownTerminal.Shown[y - 1][x] : Cell {};
-            CellColours shown = ShownColours(cell.Colours);
-            if (!colours_known || !ColoursEqual(colours, shown)) {
-                AppendColours(shown);
-                colours = shown;
-                colours_known = true;
-            }
-            AppendGlyph(cell.Char);
+    for (int x = 0; x < ShownColumns(); ++x) {
+        Cell        cell = KnownTerminal.Known[y - 1][x] ? KnownTerminal.Shown[y - 1][x] : Cell {};
+        CellColours shown = ShownColours(cell.Colours);
+        if (!colours_known || !ColoursEqual(colours, shown)) {
+            AppendColours(shown);
+            colours = shown;
+            colours_known = true;
         }
+        AppendGlyph(cell.Char);
     }
     AppendEndOfLineDrawing();
-    KnownTerminal.LineDrawing = drawing;
-    if (Output.Length <= put->Room) {
-        std::memcpy(put->Text, Output.Bytes, Output.Length);
-        put->Length = Output.Length;
-    }
+    size_t length = Output.Length <= sizeof Output.LastRows[0][0] ? Output.Length : 0;
+    std::memcpy(Output.LastRows[y - 1][next], Output.Bytes, length);
     Output.Length = 0;
+    Output.LastRowLength[y - 1][next] = static_cast<sig_atomic_t>(length);
+    Output.LastRowIndex[y - 1] = next;
+    Output.LastRowStale[y - 1] = false;
+}
+
+// The live screen on the alternate screen: back on the normal one the rows
+// from the cursor's line up (the user's, however a resize or a stop moved
+// them) go into the scrollback, then the last screen is written there.
+void WriteLastScreen(void (*write)(const char*, size_t))
+{
+    write(kOwnColours, 4);
+    write("\r", 1);
+    for (int i = 0; i < KnownTerminal.Rows; ++i) write(kIndex, 2);
+    for (int y = 1; y <= ShownRows(); ++y) {
+        const int index = Output.LastRowIndex[y - 1];
+        write(Output.LastRows[y - 1][index], static_cast<size_t>(Output.LastRowLength[y - 1][index]));
+    }
 }
 
 // Lines: from the cursor's line to the start of the row below our lowest,
@@ -71,7 +78,11 @@ void PutLastScreen(Put* put)
 void PutAfterLines(Put* put, int lowest)
 {
     const KnownTerminalState& k = KnownTerminal;
-    if (lowest == 0 || k.ShellHasCursor) return;
+    if (k.ShellHasCursor) return;
+    if (lowest == 0) {
+        if (k.ShownX != 1) put->Add("\r");  // blanks of ours only: the start of their line
+        return;
+    }
     int  target = HandBackRow(lowest, Marks.FlowRow, false);
     bool fresh = target > kCursorLineRow;
     if (fresh) target = kCursorLineRow;
@@ -109,15 +120,18 @@ void ComposeHandBack(bool at_end, void (*write)(const char*, size_t))
     WriteText(write, kOwnColours);
     // The terminal's own set, should a send have been cut inside a line-drawing run.
     if (!KnownTerminal.Kind.Utf8) WriteText(write, "\x1b(B");
-    const int index = Output.HandBackIndex;
-    size_t    length = static_cast<size_t>(Output.HandBackLength[index]);
     // At a stop the alternate screen's last screen stays unwritten, and the
     // cursor where the user left it.
-    size_t from = at_end || phase != GlassPhase::kAlternate ? 0 : length;
+    const bool place = at_end || phase != GlassPhase::kAlternate;
+    const bool last_screen = at_end && phase == GlassPhase::kAlternate && Output.LastRowsReady;
+    const int  index = Output.PlaceIndex;
+    size_t     length = static_cast<size_t>(Output.PlaceLength[index]);
     // Once: a second index would scroll again.
-    Output.HandBackLength[0] = 0;
-    Output.HandBackLength[1] = 0;
-    if (from < length) write(Output.HandBack[index] + from, length - from);
+    Output.PlaceLength[0] = 0;
+    Output.PlaceLength[1] = 0;
+    Output.LastRowsReady = 0;
+    if (last_screen) WriteLastScreen(write);
+    if (place && length > 0) write(Output.Place[index], length);
     WriteText(write, "\x1b[?25h");
 }
 
@@ -125,16 +139,25 @@ void ComposeHandBack(bool at_end, void (*write)(const char*, size_t))
 
 void UpdateHandBack()
 {
-    int  next = 1 - Output.HandBackIndex;
-    Put  put { Output.HandBack[next], sizeof Output.HandBack[next] };
-    int  lowest = LowestRowOfOurs();
-    auto phase = CurrentPhase();
-    if (phase == GlassPhase::kAlternate) PutLastScreen(&put);
-    Output.LastScreenLength[next] = static_cast<sig_atomic_t>(put.Length);
+    const GlassPhase phase = CurrentPhase();
+    if (phase == GlassPhase::kAlternate) {
+        for (int y = 1; y <= ShownRows(); ++y)
+            if (Output.LastRowStale[y - 1]) BuildLastRow(y);
+        Output.LastRowsReady = 1;
+    }
+    const int next = 1 - Output.PlaceIndex;
+    Put       put { Output.Place[next], sizeof Output.Place[next] };
+    const int lowest = LowestRowOfOurs();
     if (phase == GlassPhase::kLines) PutAfterLines(&put, lowest);
     if (phase == GlassPhase::kFullScreen || phase == GlassPhase::kAlternate) PutAfterFullScreen(&put, lowest);
-    Output.HandBackLength[next] = static_cast<sig_atomic_t>(put.Length);
-    Output.HandBackIndex = next;
+    Output.PlaceLength[next] = static_cast<sig_atomic_t>(put.Length);
+    Output.PlaceIndex = next;
+}
+
+void GlassRowChanged(int y)
+{
+    Output.LastRowStale[y - 1] = true;
+    KnownTerminal.HoldsTextStale[y - 1] = true;
 }
 
 void WriteHandBack(bool at_end) { ComposeHandBack(at_end, WriteBounded); }

@@ -82,6 +82,7 @@ void AppendCell(int x, int y, bool full_screen)
     AppendGlyph(cell.Char);
     k.Shown[y - 1][x - 1] = cell;
     k.Known[y - 1][x - 1] = true;
+    GlassRowChanged(y);
     k.ShownX = x + 1 > k.Columns ? 0 : x + 1;  // past the last column a wrap is pending: position unsure
     k.ShownY = y;
 }

@@ -135,6 +135,9 @@ struct KnownTerminalState {
     // since, so rows above that many are surely on the glass.
     int  LinesDown = 0;
     bool ShellHasCursor = false;  // resumed: the shell left the cursor on a fresh line
+    // Whether each row holds text, as last counted; counted again once it changed.
+    bool HoldsText[kScreenRows] = {};
+    bool HoldsTextStale[kScreenRows] = {};
 };
 extern KnownTerminalState KnownTerminal;
 
@@ -161,13 +164,17 @@ struct ScreenOutputState {
     // Big enough for a whole screen of changes, so a flush is one write.
     char   Bytes[1 << 17];
     size_t Length = 0;
-    // Two hand-back texts, so a signal handler always finds a whole one:
-    // where the prompt goes, after the last screen when it was on the
-    // alternate screen.
-    char                  HandBack[2][1 << 16];
-    volatile sig_atomic_t HandBackLength[2] = { 0, 0 };
-    volatile sig_atomic_t LastScreenLength[2] = { 0, 0 };  // of which the last screen
-    volatile sig_atomic_t HandBackIndex = 0;
+    // What a signal handler writes at the end, each text twice so that it
+    // always finds a whole one: the last screen row by row, each row rebuilt
+    // only when what it shows changed, and where the prompt goes.
+    char                  LastRows[kScreenRows][2][2048];
+    volatile sig_atomic_t LastRowLength[kScreenRows][2] = {};
+    volatile sig_atomic_t LastRowIndex[kScreenRows] = {};
+    bool                  LastRowStale[kScreenRows] = {};
+    volatile sig_atomic_t LastRowsReady = 0;  // the last screen is kept
+    char                  Place[2][256];
+    volatile sig_atomic_t PlaceLength[2] = { 0, 0 };
+    volatile sig_atomic_t PlaceIndex = 0;
 };
 extern ScreenOutputState Output;
 
@@ -260,6 +267,9 @@ void HandleRedraw();
 
 /// Prepares, after a send, the hand-back a signal handler would write.
 void UpdateHandBack();
+/// What row y (1-based) of the glass shows changed: its part of the last
+/// screen is built again, and whether it holds text counted again.
+void GlassRowChanged(int y);
 /// Hands the terminal back: every change made so far undone (the alternate
 /// screen left, the character set and colours the terminal's own, the
 /// cursor shown); at_end the last screen is written into the normal screen
