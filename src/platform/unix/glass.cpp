@@ -23,13 +23,23 @@ void ForgetCursor()
     KnownTerminal.ShownColoursKnown = false;
 }
 
+namespace {
+
+// No cell of the glass is known any more.
+void ForgetCells()
+{
+    for (int y = 1; y <= kScreenRows; ++y) {
+        for (bool& known : KnownTerminal.Known[y - 1]) known = false;
+        GlassRowChanged(y);
+    }
+}
+
+}  // namespace
+
 void ForgetGlass()
 {
-    for (int y = 0; y < kScreenRows; ++y) {
-        KnownTerminal.Stale[y] = true;
-        for (bool& known : KnownTerminal.Known[y]) known = false;
-        GlassRowChanged(y + 1);
-    }
+    ForgetCells();
+    for (bool& stale : KnownTerminal.Stale) stale = true;
     KnownTerminal.PaintAll = true;
     ForgetCursor();
 }
@@ -79,8 +89,7 @@ void HandleRedraw()
     // After a stop the shell's lines stand below ours and nothing is painted
     // over them: go on from its fresh line.
     k.ShellHasCursor = true;
-    for (auto& row : k.Known)
-        for (bool& known : row) known = false;
+    ForgetCells();
     k.LinesDown = 0;
     k.ShownX = 1;
     k.ShownY = kCursorLineRow;

@@ -57,6 +57,13 @@ TEST_F(ScreenOutputTest, PcColoursBecomeTheTerminalsColours)
 // bottom row: moves count from the cursor's line, never from the screen's top.
 TEST_F(ScreenOutputTest, LinesGoOutRelativeToTheCursorsLine)
 {
+    // A row above the cursor's line may be the user's until a line end of
+    // ours brought it onto the glass.
+    MoveCursor(1, 24);
+    PutText("ABOVE");
+    FlushScreen();
+    EXPECT_EQ("", Sent);
+    MoveCursor(1, 25);
     PutText("HELLO WORLD");
     EXPECT_EQ("", Sent);  // nothing goes out before a flush
     FlushScreen();
