@@ -5,6 +5,7 @@
 // row of its own.
 #include "terminal.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -247,6 +248,55 @@ TEST_F(GlassTest, AHandBackWhileTheFirstScreenGoesOutUndoesItsChanges)
             EXPECT_EQ("qx", VirtualRow(y));  // letters, not lines
             StopVirtualTerminal();
         }
+}
+
+// A stop and a resume of a full screen, at several starting rows and before
+// the first paint too: the hand-back at the stop leaves the shell a line of
+// its own; the shell's lines written meanwhile stay (on the normal screen,
+// or in the scrollback above the screen drawn again); after the resume the
+// terminal shows display memory again. The steps are those of the stop's
+// handler, without the stop itself.
+TEST_F(GlassTest, AStopAndAResumeKeepTheShellsLinesAndPaintTheScreenAgain)
+{
+    for (const char* term : { "vt100", "xterm-256color" })
+        for (int user_lines : { 0, 7, 24 })
+            for (bool painted : { true, false }) {
+                SCOPED_TRACE(testing::Message() << term << ", " << user_lines << " lines before"
+                                                << (painted ? "" : ", stopped before the first paint"));
+                Start({ 25, 80 }, user_lines, true, true, term);
+                std::vector<std::function<void()>> steps = FullScreenSteps();
+                steps.resize(3);
+                if (painted) RunSteps(steps);
+                WriteHandBack(false);
+                ASSERT_TRUE(EnterPhase(GlassPhase::kStopped));
+                FeedVirtualTerminal("[1]+  Stopped\r\n$ echo meanwhile\r\nmeanwhile\r\n$ fg\r\n");
+                ResumePhase();
+                RequestRedraw();
+                if (!painted) RunSteps(steps);
+                RunSteps({ [] {
+                    MoveCursor(6, 3);
+                    PutText("after the resume");
+                } });
+                std::vector<std::string> all = VirtualScrollback;
+                for (int y = 1; y <= 25; ++y) all.push_back(VirtualRow(y));
+                if (std::string(term) == "vt100") {
+                    // Above the screen drawn again, in order.
+                    auto at = std::find(all.begin(), all.end(), "[1]+  Stopped");
+                    ASSERT_NE(all.end(), at);
+                    ASSERT_LT(at + 3, all.end());
+                    EXPECT_EQ("$ echo meanwhile", at[1]);
+                    EXPECT_EQ("meanwhile", at[2]);
+                    EXPECT_EQ("$ fg", at[3]);
+                }
+                ShutDownConsole(true);
+                if (std::string(term) != "vt100") {
+                    // On the normal screen, where the shell wrote them.
+                    all = VirtualScrollback;
+                    for (int y = 1; y <= 25; ++y) all.push_back(VirtualRow(y));
+                    EXPECT_NE(all.end(), std::find(all.begin(), all.end(), "meanwhile"));
+                }
+                StopVirtualTerminal();
+            }
 }
 
 TEST_F(GlassTest, AFullScreenSurvivesResizes)
