@@ -2,13 +2,16 @@
 // codes, colours, scrolls, clears, resizes) through the Unix back end into a
 // virtual terminal, which after every send must show display memory.
 //
-// Input: a size byte, a start-row byte and a flags byte, then operations, each
-// an operation byte and its argument bytes; missing bytes read as 0.
+// Input: a size byte, a start-row byte and a flags byte (character writes,
+// a terminal with an alternate screen, an 8-bit locale), then operations,
+// each an operation byte and its argument bytes; missing bytes read as 0.
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "fakes/fake_terminal.h"
@@ -31,6 +34,20 @@ void Check(const char* what)
     std::abort();
 }
 
+// The console starts as the program's does, catching the signals that end a
+// run; the fuzzer's own (its timeouts, its Ctrl-C) are put back after it.
+struct sigaction FuzzerSignals[NSIG];
+bool             FuzzerSignalsSaved = false;
+
+void KeepFuzzerSignals()
+{
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (!FuzzerSignalsSaved) sigaction(sig, nullptr, &FuzzerSignals[sig]);
+        else if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &FuzzerSignals[sig], nullptr);
+    }
+    FuzzerSignalsSaved = true;
+}
+
 void Sizes(uint8_t b, int* rows, int* columns)
 {
     static const int kRows[] = { 25, 20, 40, 43, 24, 26, 1, 2, 60, 12 };
@@ -48,13 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     At = 0;
     int rows, columns;
     Sizes(Next(), &rows, &columns);
-    UseVirtualTerminal(rows, columns);
-    int user_lines = Next() % (rows + 1);
+    int     user_lines = Next() % (rows + 1);
+    uint8_t flags = Next();
+    // One virtual terminal for every input, reset and started on again.
+    KeepFuzzerSignals();
+    // Room kept for what is sent, so a run allocates nothing that outlives it.
+    FakeTerminal.Sent.reserve(1 << 20);
+    RestartVirtualTerminal(rows, columns, (flags & 4) == 0, (flags & 2) != 0 ? "xterm" : "vt100");
+    KeepFuzzerSignals();
     for (int i = 0; i < user_lines; ++i) FeedVirtualTerminal("earlier line\r\n");
-    uint8_t     flags = Next();
-    DeviceStart start = TakeOverGlass(true);
-    Console.CursorX = start.Column;
-    Console.CursorY = start.Row;
     Console.DirectWrites = (flags & 1) == 0;
     // A resize with no full screen up leaves what we wrote where the
     // terminal put it; until a full screen comes, the cells are not held.
@@ -99,20 +118,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         }
         if (Marks.FullScreen) holding = true;
+        // Lines in a terminal a column or two wide are the terminal's to
+        // wrap: only a full screen is held there.
+        if (!Marks.FullScreen && KnownTerminal.Columns < 3) holding = false;
         if (holding) Check("an operation");
     }
     FlushScreen();
     if (holding) Check("the end");
     // The hand-back leaves the cursor at the start of a blank row.
-    const char* bytes;
-    size_t      count = HandBackBytes(&bytes);
-    FeedVirtualTerminal(std::string(bytes, count));
+    bool wrote = !FakeTerminal.Sent.empty();
+    ShutDownConsole(true);
     int x, y;
     VirtualCursor(&x, &y);
-    if (holding && count > 4 && (x != 1 || !VirtualRow(y).empty())) {
+    if (holding && wrote && (x != 1 || !VirtualRow(y).empty())) {
         std::fprintf(stderr, "console_fuzzer: hand-back at %d,%d on [%s]\n", x, y, VirtualRow(y).c_str());
         std::abort();
     }
-    StopVirtualTerminal();
+    // What the run allocated goes with it, so the fuzzer sees no leak to look into.
+    std::vector<std::string>().swap(VirtualScrollback);
     return 0;
 }

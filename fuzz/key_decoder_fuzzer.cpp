@@ -1,13 +1,13 @@
 // Key-decoder fuzzing: keys typed with the terminal's answers (cursor
 // position, background colour) at random places between them, read back as
 // PC key codes. No crash and no hang; no answer becomes a key, and every key
-// typed comes out once, in order, the start-up query's answer included.
+// typed comes out once, in order.
 //
 // Input: a mode byte, then instructions. Mode bit 0 clear: each instruction
 // byte types one key from a table (with a gap after a lone Esc, as a person
 // types it), or an answer, its numbers from the bytes after it; the keys read
 // must equal the keys typed. Bit 0 set: the bytes are typed as they stand and
-// only need to be read to their end. Bit 1: the start-up query reads first.
+// only need to be read to their end.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -115,7 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     GapBefore.assign(Stream.size() + 1, false);
     for (size_t at : gaps) GapBefore[at] = true;
-    if ((mode & 2) != 0) TakeOverGlass(true);
     size_t got = 0;
     // Every key read takes at least one byte, so this ends.
     for (size_t reads = 0; reads <= Stream.size() + 1; ++reads) {

@@ -310,6 +310,27 @@ bool ShowsAsOurs(const Cell& cell)
     return cell.Char != ' ' || ShownColours(cell.Colours).Background != kDefaultColour;
 }
 
+bool HoldsText(const Cell& cell)
+{
+    uint8_t own = Marks.FullScreen ? 0 : kDefaultColour;
+    return cell.Char != ' ' || ShownColours(cell.Colours).Background != own;
+}
+
+bool RowHoldsText(const Cell* shown, const bool* known, int columns)
+{
+    for (int x = 0; x < columns && x < kScreenColumns; ++x)
+        if (known[x] && HoldsText(shown[x])) return true;
+    return false;
+}
+
+int LowestRowWithText(const Cell (*shown)[kScreenColumns], const bool (*known)[kScreenColumns], int first,
+                      int last, int columns)
+{
+    for (int y = last; y >= first && y >= 1; --y)
+        if (RowHoldsText(shown[y - 1], known[y - 1], columns)) return y;
+    return 0;
+}
+
 // ---- Keys ----
 
 int WaitKey()

@@ -61,6 +61,41 @@ CellColours ShownColours(const CellColours& c);
 /// of our own.
 bool ShowsAsOurs(const Cell& cell);
 
+/// Returns whether a and b are the same colours.
+inline bool ColoursEqual(const CellColours& a, const CellColours& b)
+{
+    return a.Foreground == b.Foreground && a.Background == b.Background && a.Blink == b.Blink;
+}
+/// Returns whether a and b are the same character in the same colours.
+inline bool CellsEqual(const Cell& a, const Cell& b)
+{
+    return a.Char == b.Char && ColoursEqual(a.Colours, b.Colours);
+}
+/// Returns whether the user sees text in cell as the device shows it: a
+/// character, or a background other than the screen's own (black while the
+/// full screen is up, the device's own for lines).
+bool HoldsText(const Cell& cell);
+/// Returns whether one of a row's first columns cells that the device is
+/// known to show (known) holds text (shown).
+bool RowHoldsText(const Cell* shown, const bool* known, int columns);
+/// Returns the lowest of rows first..last (1-based) that holds text
+/// (RowHoldsText); 0 when none.
+int LowestRowWithText(const Cell (*shown)[kScreenColumns], const bool (*known)[kScreenColumns], int first,
+                      int last, int columns);
+/// Returns the row the prompt comes on after our output: the one below
+/// lowest, the lowest row that holds text; after lines at the earliest
+/// flow_row, where their last line end led.
+inline int HandBackRow(int lowest, int flow_row, bool full_screen)
+{
+    int row = lowest + 1;
+    return !full_screen && flow_row > row ? flow_row : row;
+}
+/// Returns position (1-based) kept inside a device extent cells long.
+inline int ClampToDevice(int position, int extent) { return position < extent ? position : extent; }
+/// Returns whether a failed device write (error not 0) ends the run: not
+/// once the console is shutting down.
+inline bool WriteFailureEnds(int error, bool ending) { return error != 0 && !ending; }
+
 /// Starts the console: the device taken over, the cursor where it stands,
 /// and the console's shutdown registered for the end of the run.
 void StartConsole();

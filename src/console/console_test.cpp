@@ -141,6 +141,7 @@ TEST_F(ConsoleTest, AScrolledInRowIsBlankInTheColoursInForce)
 
 TEST_F(ConsoleTest, ClearWindowBlanksInTheCurrentColours)
 {
+    MoveCursor(1, 1);
     PutText("KEEP");
     SetWindow(2, 2, 4, 3);
     PutText("abcdef");

@@ -92,12 +92,6 @@ TEST_F(RecordCardTest, ACardLeavesWhatItsTrailersDoNotReach)
 
 // ---- Bytes sent ----
 
-bool SameCell(const Cell& a, const Cell& b)
-{
-    return a.Char == b.Char && a.Colours.Foreground == b.Colours.Foreground &&
-           a.Colours.Background == b.Colours.Background && a.Colours.Blink == b.Colours.Blink;
-}
-
 // Length of the cursor move "ESC [ y ; x H".
 size_t CursorMoveBytes(int x, int y) { return 4 + std::to_string(x).size() + std::to_string(y).size(); }
 
@@ -115,11 +109,11 @@ TEST_F(RecordCardTest, DirectPathSendsLittleMoreThanWhatChangedBetweenCards)
     size_t changed = 0, glyph_bytes = 0, runs = 0, move_bytes = 0;
     for (int y = 0; y < kScreenRows; ++y)
         for (int x = 0; x < kScreenColumns; ++x) {
-            if (SameCell(before[y][x], Screen[y][x])) continue;
+            if (CellsEqual(before[y][x], Screen[y][x])) continue;
             ++changed;
             char utf8[3];
             glyph_bytes += AppendGlyphUtf8(Screen[y][x].Char, utf8);
-            if (x > 0 && !SameCell(before[y][x - 1], Screen[y][x - 1])) continue;
+            if (x > 0 && !CellsEqual(before[y][x - 1], Screen[y][x - 1])) continue;
             ++runs;
             move_bytes += CursorMoveBytes(x + 1, y + 1);
         }
@@ -160,7 +154,7 @@ TEST_F(RecordCardTest, CharacterPathCostsAtMostTwiceTheDirectPath)
     EXPECT_LE(card[1], 2 * card[0]);
     for (int y = 0; y < kScreenRows; ++y)
         for (int x = 0; x < kScreenColumns; ++x)
-            ASSERT_TRUE(SameCell(shown[0][y][x], shown[1][y][x])) << "cell " << x + 1 << "," << y + 1;
+            ASSERT_TRUE(CellsEqual(shown[0][y][x], shown[1][y][x])) << "cell " << x + 1 << "," << y + 1;
 }
 
 TEST_F(RecordCardTest, TheSameCardAgainSendsNothing)

@@ -70,9 +70,9 @@ for card in "${cards[@]}"; do
     tmux_keys Space
 done
 tmux_wait_exit
-# The last card, moved up one row for the shell's prompt.
-case "$(tmux_row 15)" in *"Baud   Rate   | ←[00 "*) ;; *) fail "speed not shown as glyphs: $(tmux_row 15)" ;; esac
-case "$(tmux_row 12)" in *"Logoff Date   | 0;/xx/←]"*) ;; *) fail "logoff date not shown as glyphs: $(tmux_row 12)" ;; esac
+# The last card, where it was, the shell's prompt below it.
+case "$(tmux_row 16)" in *"Baud   Rate   | ←[00 "*) ;; *) fail "speed not shown as glyphs: $(tmux_row 16)" ;; esac
+case "$(tmux_row 13)" in *"Logoff Date   | 0;/xx/←]"*) ;; *) fail "logoff date not shown as glyphs: $(tmux_row 13)" ;; esac
 expect_eq "terminal run status" 0 "$STATUS"
 expect_eq "window title unchanged" "$title_before" "$(tmux -L "$TMUX_SOCKET" display-message -p '#{pane_title}')"
 expect_eq "nothing copied to the clipboard" "" "$(tmux -L "$TMUX_SOCKET" list-buffers)"

@@ -81,24 +81,65 @@ tmux_wait_for "Done"
 expect_eq "Ctrl-Z and bg: stopped once only" 1 "$(tmux_screen | grep -c 'Stopped')"
 expect_eq "Ctrl-Z and bg: the whole report" 12 "$(wc -l < "$WORK/blocked.txt")"
 
-# A card run started in the background stops at its first change of modes;
-# after fg the change, broken off by the resume, is made again before the
-# cursor is asked for, so only the shell's own lines go up into the
-# scrollback, right above the screen.
-# (On the normal screen, as in GNU screen, where the cursor is asked for.)
-tmux_shell
-tmux_type "set -b; env -u TMUX TERM=screen $(printf '%q ' "$SESRV" "${JOHN[@]}")&"
-tmux_wait_for "Stopped"
-tmux_type "fg"
-tmux_wait_for "$PROMPT"
-tmux_keys q
-tmux_type "echo AFTER"
-tmux_wait_for "AFTER"
-# (fg repeats the job's command line; the screen's first row is blank. The
-# line may wrap, as long as the program's path is: read it joined.)
-case "$(tmux_screen -S - -J | grep -B2 -m1 'SESsion Record Viewer' | head -1)" in
+# A card run started in the background stops before anything of it reaches
+# the terminal: the shell's screen stays as it was, on the normal screen,
+# and after fg the card comes and q ends the run with 0. With an alternate
+# screen (tmux) and without one (GNU screen's name, outside tmux).
+for kind in alternate normal; do
+    tmux_shell
+    tmux_type "echo BEFORE"
+    tmux_wait_for "BEFORE"
+    if [ "$kind" = alternate ]; then
+        tmux_type "set -b; $(printf '%q ' "$SESRV" "${JOHN[@]}")&"
+    else
+        tmux_type "set -b; env -u TMUX TERM=screen $(printf '%q ' "$SESRV" "${JOHN[@]}")&"
+    fi
+    tmux_wait_for "Stopped"
+    expect_eq "background cards ($kind): nothing of the card" 0 "$(tmux_screen | grep -c 'SESsion')"
+    expect_eq "background cards ($kind): the normal screen" 0 \
+        "$(tmux -L "$TMUX_SOCKET" display-message -p '#{alternate_on}')"
+    expect_eq "background cards ($kind): the shell's lines kept" 1 "$(tmux_screen | grep -cx 'BEFORE')"
+    tmux_type "fg"
+    tmux_wait_for "$PROMPT"
+    tmux_keys q
+    tmux_type "echo \"STATUS \$((\$? + 1000))\""
+    tmux_wait_for "STATUS 1"
+    expect_eq "background cards ($kind): quit status" 1 "$(tmux_screen -S - | grep -c 'STATUS 1000')"
+done
+# On the normal screen the shell's lines went up into the scrollback right
+# above the screen, the line the cursor stood on between them. (fg repeats
+# the job's command line; the screen's first row is blank. The line may
+# wrap, as long as the program's path is: read it joined.)
+case "$(tmux_screen -S - -J | grep -B3 -m1 'SESsion Record Viewer' | head -1)" in
     *"-U JOHN SMITH") ;;
     *) fail "background cards, fg: blank rows between the shell's lines and the screen" ;;
 esac
+
+# Ctrl-Z and fg on a terminal without an alternate screen: the shell's
+# lines of the stop ("Stopped", the command, its output, the job line) stay,
+# in the scrollback in order, and the screen is painted again below them.
+tmux_shell
+tmux_type "seq 1 30; env -u TMUX TERM=linux $(printf '%q ' "$SESRV" -F 03/01/88 -T 04/01/88)"
+tmux_wait_for "$PROMPT"
+tmux_keys C-z
+tmux_wait_for "Stopped"
+tmux_type "echo meanwhile"
+tmux_wait_for_count() { # TEXT COUNT: waits until the pane shows TEXT on COUNT lines
+    local i
+    for i in $(seq 100); do
+        [ "$(tmux_screen -S - | grep -c -- "$1")" -ge "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "never $2 lines of: $1"
+}
+tmux_wait_for_count "meanwhile" 2
+tmux_type "fg"
+tmux_wait_for_count "$PROMPT" 2
+tmux_keys q
+tmux_type "echo AFTER"
+tmux_wait_for "AFTER"
+expect_eq "Ctrl-Z and fg: the stop's lines kept, in order, the screen below them" 1 \
+    "$(tmux_screen -S - -J | perl -e 'local $/; my $all = <STDIN>;
+        print(($all =~ /\n30\n.*PRESS ANY KEY.*Stopped.*\n\$ echo meanwhile\nmeanwhile\n\$ fg\n.*sesrv.*PRESS ANY KEY.*AFTER/s) ? 1 : 0)')"
 
 finish

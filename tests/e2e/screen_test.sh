@@ -63,9 +63,10 @@ SECOND_D=$(tmux_cells)
 tmux_keys q
 tmux_wait_exit
 expect_eq "quit status" 0 "$STATUS"
-# The screen stays; the shell's prompt gets the fresh row below it.
-tmux_wait_cursor 1,25 "the cursor after quitting"
-expect_eq "quit leaves the screen as it is" "$(scrolled_one_row "$SECOND_D")" "$(tmux_cells)"
+# The screen stays where it was; the shell's prompt gets the row below its
+# lowest row of text.
+tmux_wait_cursor 1,23 "the cursor after quitting"
+expect_eq "quit leaves the screen as it is" "$SECOND_D" "$(tmux_cells)"
 
 # ---- The same with character writes: the same screens ----
 
@@ -76,8 +77,8 @@ tmux_wait_cells "$SECOND_D" "the second card with -O T"
 tmux_keys Q
 tmux_wait_exit
 expect_eq "-O T quit status" 0 "$STATUS"
-tmux_wait_cursor 1,25 "the cursor after quitting with -O T"
-expect_eq "-O T quit leaves the screen" "$(scrolled_one_row "$SECOND_D")" "$(tmux_cells)"
+tmux_wait_cursor 1,23 "the cursor after quitting with -O T"
+expect_eq "-O T quit leaves the screen" "$SECOND_D" "$(tmux_cells)"
 
 # ---- To the end of the log ----
 
@@ -91,8 +92,8 @@ THIRD=$(tmux_cells)
 tmux_keys x
 tmux_wait_exit
 expect_eq "end of log status" 0 "$STATUS"
-tmux_wait_cursor 1,25 "the cursor at the end of the log"
-expect_eq "end of log leaves the last card" "$(scrolled_one_row "$THIRD")" "$(tmux_cells)"
+tmux_wait_cursor 1,23 "the cursor at the end of the log"
+expect_eq "end of log leaves the last card" "$THIRD" "$(tmux_cells)"
 
 # ---- A cursor key whose scan code is "Q" ----
 
@@ -102,8 +103,8 @@ tmux_wait_rows 11 "$JOHN_1"
 tmux_keys PgDn
 tmux_wait_exit
 expect_eq "PgDn status" 0 "$STATUS"
-tmux_wait_cursor 1,25 "the cursor after PgDn"
-expect_eq "PgDn quits at the second card" "$JOHN_2" "$(tmux_screen | sed -n 10,17p)"
+tmux_wait_cursor 1,23 "the cursor after PgDn"
+expect_eq "PgDn quits at the second card" "$JOHN_2" "$(tmux_screen | sed -n 11,18p)"
 
 # ---- A byte that is no UTF-8 ----
 
@@ -114,8 +115,8 @@ tmux_wait_rows 11 "$JOHN_1"
 tmux_keys -H e9 71
 tmux_wait_exit
 expect_eq "a byte that is no UTF-8, then q: status" 0 "$STATUS"
-tmux_wait_cursor 1,25 "the cursor after the byte and q"
-expect_eq "a byte that is no UTF-8 goes on, then q quits" "$JOHN_2" "$(tmux_screen | sed -n 10,17p)"
+tmux_wait_cursor 1,23 "the cursor after the byte and q"
+expect_eq "a byte that is no UTF-8 goes on, then q quits" "$JOHN_2" "$(tmux_screen | sed -n 11,18p)"
 
 # ---- Ctrl-C at a card ----
 
@@ -125,9 +126,9 @@ tmux_keys C-c
 tmux_wait_exit
 expect_eq "Ctrl-C status" 255 "$STATUS"
 # "^C" at the cursor, then a line end in the card window; the shell's prompt
-# goes below the screen, which moves up one row.
-tmux_wait_rows 19 " ║              PRESS ANY KEY TO CONTINUE SEARCH, OR [Q] TO QUIT    ^C        ║"
-tmux_wait_cursor 1,25 "the cursor after ^C"
+# goes below the screen's lowest row of text, the screen where it was.
+tmux_wait_rows 20 " ║              PRESS ANY KEY TO CONTINUE SEARCH, OR [Q] TO QUIT    ^C        ║"
+tmux_wait_cursor 1,23 "the cursor after ^C"
 
 # ---- Names of different lengths, all users ----
 
@@ -193,6 +194,6 @@ expect_eq "large terminal: below row 25 untouched" "" "$(tmux_screen | sed -n '2
 tmux_keys q
 tmux_wait_exit
 expect_eq "large terminal quit status" 0 "$STATUS"
-tmux_wait_cursor 1,26 "the cursor after quitting in a large terminal"
+tmux_wait_cursor 1,23 "the cursor after quitting in a large terminal"
 
 finish

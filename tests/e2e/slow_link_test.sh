@@ -1,9 +1,9 @@
 # Over a link slow both ways (a proxy holds every byte between the terminal
-# and the program), the terminal's answer to the cursor-position query never
-# reaches the program that reads the terminal next: not after the usage
-# screen, a report, a search with no card, a missing log, cards and Q, a
-# Ctrl-Z while the answer is on its way, or a background run brought to the
-# foreground. Each delay runs in a pane of its own, all at once.
+# and the program), nothing the terminal answers ever reaches the program
+# that reads the terminal next: not after the usage screen, a report, a
+# search with no card, a missing log, cards and Q, or a background run
+# brought to the foreground. Each delay runs in a pane of its own, all at
+# once.
 #
 #   bash slow_link_test.sh SESRV [DELAY CASE | spread]
 #
@@ -22,8 +22,7 @@ selected() {
 }
 
 PROXY=$HERE/answer_proxy.py
-# As in GNU screen, the one kind of terminal where the cursor is asked for:
-# the search screen goes on the normal screen.
+# As in GNU screen: the search screen goes on the normal screen.
 SESRV_Q="env -u TMUX TERM=screen $(printf '%q' "$SESRV")"
 JOHN=(-F 03/01/88 -T 04/01/88 -U JOHN SMITH)
 JOHN_Q=$(printf '%q ' "${JOHN[@]}")
@@ -121,17 +120,6 @@ at_delay() {
         wait_long_for "$PROMPT" && tmux_keys q
         heard_nothing
         expect_eq "$CASE: status" 1 "$(tmux_screen | grep -c 'STATUS 0')"
-    fi
-
-    # The proxy types Ctrl-Z the moment the query passes it.
-    if selected "$d" ctrl_z; then
-        CASE="$d s: Ctrl-Z while the answer is owed"
-        link_shell "$d" --stop-at-query
-        tmux_type "$SESRV_Q $JOHN_Q"
-        wait_long_for "Stopped"
-        tmux_type "$LISTEN_WORDS; fg; $LISTEN_WORDS"
-        wait_long_for "$PROMPT" && tmux_keys q
-        heard_nothing 2
     fi
 
     # Its first change of modes stops a background run (tty output); fg

@@ -94,7 +94,8 @@ tmux_type "seq 40"
 run_in_shell '[R.TXT]'
 prompt_below "report mode low" " Sending output to FILE :  R.TXT"
 
-# Screen mode, each way out: the whole screen stays, the prompt goes below it.
+# Screen mode, each way out: the whole screen stays, the prompt goes on the
+# row below its lowest row of text, the frame's bottom.
 for ending in end quit ctrl-c term hup quit-signal; do
     tmux_shell
     run_in_shell "${JOHN[@]}"
@@ -110,15 +111,15 @@ for ending in end quit ctrl-c term hup quit-signal; do
     case $ending in
         term|hup|quit-signal)
             # The shell says why the program ended on the row below the
-            # screen's last (blank) row, not over the card's prompt.
+            # frame's bottom, not over the card's prompt.
             case $ending in term) word=Terminated ;; hup) word=Hangup ;; *) word=Quit ;; esac
             tmux_wait_for "$word" || continue
             expect_eq "$ending: the shell's line below the screen" "$FRAME_BOTTOM" \
-                "$(tmux_row $(( $(row_of "$word") - 4 )) | sed 's/ *$//')"
+                "$(tmux_row $(( $(row_of "$word") - 1 )) | sed 's/ *$//')"
             expect_eq "$ending: the card's prompt untouched" 1 \
                 "$(tmux_screen | grep -cF 'OR [Q] TO QUIT              ║')"
             ;;
-        *) prompt_below "$ending" "" ;;
+        *) prompt_below "$ending" "$FRAME_BOTTOM" ;;
     esac
     [ "$ending" != ctrl-c ] || expect_eq "ctrl-c: ^C stays after the prompt" 1 \
         "$(tmux_screen | grep -c 'TO QUIT    ^C')"
@@ -180,26 +181,20 @@ expect_eq "after growing: nothing below row 25" "" "$(tmux_screen | sed -n '26,$
 tmux_keys q
 tmux_wait_exit
 
-# ---- A slow cursor-position answer ----
+# ---- Where the user's text ends ----
 
-# The answer comes after the wait for it: it is no key, so the first card
-# stays up until a key is pressed.
-PROXY=$HERE/answer_proxy.py
-REAL_SESRV=$SESRV
-printf '#!/bin/sh\nexec %q --delay 1.5 %q "$@"\n' "$PROXY" "$REAL_SESRV" > "$WORK/late.sh"
-chmod +x "$WORK/late.sh"
-SESRV=$WORK/late.sh
-tmux_start "${JOHN[@]}"
-SESRV=$REAL_SESRV
+# Nothing asks the terminal where its cursor stands: a line the cursor
+# stands in the middle of (a prompt's text, say) goes up into the
+# scrollback with the rest, on a terminal without an alternate screen.
+tmux_shell
+tmux_type "printf 'PARTIAL LINE: '; env -u TMUX TERM=linux $SESRV_Q -F 03/01/88 -T 03/02/88"
 tmux_wait_for "$PROMPT"
-sleep 2
-expect_eq "late answer: still the first card" 1 "$(tmux_screen | grep -c 'Login  Date   | 03/01/88')"
-tmux_keys Space
-tmux_wait_for "03/15/88"
 tmux_keys q
-tmux_wait_exit
-expect_eq "late answer: quit status" 0 "$STATUS"
+tmux_type "echo AFTER"
+tmux_wait_for "AFTER"
+expect_eq "a partial line kept" 1 "$(tmux_screen -S - | grep -c '^PARTIAL LINE: *$')"
 
+PROXY=$HERE/answer_proxy.py
 # No answer at all: nothing of the user's screen is cleared.
 mkdir -p "$WORK/run/nolog"
 tmux_shell

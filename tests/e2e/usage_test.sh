@@ -46,9 +46,10 @@ with_log ""
 tmux_start
 tmux_wait_exit
 expect_eq "empty run status" 0 "$STATUS"
-# The screen moved up one row for the shell's prompt below it.
-expect_eq "empty box top" " ║   ┌────────────────────────────────────────────────────────────────────┐   ║" "$(tmux_row 9)"
-expect_eq "empty box inside" " ║   │                                                                    │   ║" "$(tmux_row 14)"
-tmux_wait_cursor 1,25 "cursor after the run"
+# The screen stays where it was, the shell's prompt on the row below its
+# lowest row of text.
+expect_eq "empty box top" " ║   ┌────────────────────────────────────────────────────────────────────┐   ║" "$(tmux_row 10)"
+expect_eq "empty box inside" " ║   │                                                                    │   ║" "$(tmux_row 15)"
+tmux_wait_cursor 1,23 "cursor after the run"
 
 finish

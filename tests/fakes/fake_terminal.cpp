@@ -1,6 +1,7 @@
 // The Unix terminal's byte seam faked.
 #include "fake_terminal.h"
 
+#include <cstdlib>
 #include "console/console.h"
 #include "platform/unix/terminal.h"
 
@@ -30,14 +31,35 @@ int FakeSize(int* rows, int* columns)
     return 0;
 }
 
+bool FakeWriteBounded(const char* bytes, size_t count) { return Terminal.Write(bytes, count) == 0; }
+
+bool FakeIsTerminal() { return FakeTerminal.IsTerminal; }
+
+int NoKeyboard() { return -1; }
+
 }  // namespace
+
+void StartFakeConsole(bool is_terminal, const char* term, bool utf8)
+{
+    FakeTerminal.IsTerminal = is_terminal;
+    Terminal.IsTerminal = FakeIsTerminal;
+    Terminal.OpenKeyboard = NoKeyboard;
+    Terminal.WriteBounded = FakeWriteBounded;
+    setenv("TERM", term, 1);
+    unsetenv("TMUX");
+    unsetenv("STY");
+    setenv("LC_ALL", utf8 ? "C.UTF-8" : "C", 1);
+    ResetConsole();
+    StartConsole();
+}
 
 void UseFakeTerminal(bool is_terminal)
 {
     FakeTerminal = FakeTerminalState {};
-    Terminal = TerminalPort { FakeWrite, FakeReadByte, FakeSize };
-    KnownTerminal.IsTerminal = is_terminal;
-    ResetConsole();
+    Terminal = TerminalPort {
+        FakeWrite, FakeReadByte, FakeSize, FakeIsTerminal, NoKeyboard, FakeWriteBounded
+    };
+    StartFakeConsole(is_terminal, "vt100", true);
 }
 
 void UseSystemTerminal()

@@ -15,13 +15,19 @@ struct FakeTerminalState {
     int         WriteError = 0;  // returned by every write when not 0
     int         Rows = 25;       // the size the terminal reports
     int         Columns = 80;
+    bool        IsTerminal = true;  // what the back end finds standard output to be
 };
 
 extern FakeTerminalState FakeTerminal;
 
-/// Empties the fake terminal, points the byte seam at it and resets the
-/// console; is_terminal says whether it shows cells or takes plain text.
+/// Empties the fake terminal, points the byte seam at it and starts the
+/// console afresh (on Unix as StartFakeConsole with a vt100); is_terminal
+/// says whether it shows cells or takes plain text.
 void UseFakeTerminal(bool is_terminal);
+/// Unix: the console started as the program starts it, on whatever the
+/// byte seam points at, with TERM set to term (TMUX and STY unset) and a
+/// UTF-8 locale or the plain one.
+void StartFakeConsole(bool is_terminal, const char* term, bool utf8);
 /// Points the byte seam back at the real terminal and resets the console.
 void UseSystemTerminal();
 /// The keys to type from now on.

@@ -89,16 +89,10 @@ int Damage(VTermRect rect, void*)
     return 1;
 }
 
-bool SameCell(const Cell& a, const Cell& b)
-{
-    return a.Char == b.Char && a.Colours.Foreground == b.Colours.Foreground &&
-           a.Colours.Background == b.Colours.Background && a.Colours.Blink == b.Colours.Blink;
-}
-
 bool ModelRowChanged(int y)
 {
     for (int x = 0; x < kScreenColumns; ++x)
-        if (!SameCell(Screen[y][x], LastScreen[y][x]) || Marks.Drawn[y][x] != LastDrawn[y][x]) return true;
+        if (!CellsEqual(Screen[y][x], LastScreen[y][x]) || Marks.Drawn[y][x] != LastDrawn[y][x]) return true;
     return false;
 }
 
@@ -174,23 +168,44 @@ std::string Describe(int x, int y, const char* what, int want, int got)
 
 }  // namespace
 
-void UseVirtualTerminal(int rows, int columns, bool utf8)
+namespace {
+
+// A blank terminal, nothing looked at yet, the console started on it.
+void StartOn(int rows, int columns, bool utf8, const char* term)
 {
-    UseFakeTerminal(true);
-    KnownTerminal.Utf8 = utf8;
     VirtualScrollback.clear();
     InRegion = false;
-    Vt = vterm_new(rows, columns);
     vterm_set_utf8(Vt, utf8 ? 1 : 0);
+    vterm_screen_reset(VtScreen, 1);
+    Damaged.assign(static_cast<size_t>(rows), true);
+    LookedBefore = false;
+    (void)columns;
+    Terminal.Write = VirtualWrite;
+    Terminal.Size = VirtualSize;
+    StartFakeConsole(true, term, utf8);
+}
+
+}  // namespace
+
+void UseVirtualTerminal(int rows, int columns, bool utf8, const char* term)
+{
+    UseFakeTerminal(true);
+    Vt = vterm_new(rows, columns);
     vterm_output_set_callback(Vt, Answer, nullptr);
     VtScreen = vterm_obtain_screen(Vt);
     vterm_screen_set_callbacks(VtScreen, &kCallbacks, nullptr);
     vterm_screen_enable_altscreen(VtScreen, 1);
-    vterm_screen_reset(VtScreen, 1);
-    Damaged.assign(static_cast<size_t>(rows), true);
-    LookedBefore = false;
-    Terminal.Write = VirtualWrite;
-    Terminal.Size = VirtualSize;
+    StartOn(rows, columns, utf8, term);
+}
+
+void RestartVirtualTerminal(int rows, int columns, bool utf8, const char* term)
+{
+    if (Vt == nullptr) return UseVirtualTerminal(rows, columns, utf8, term);
+    FakeTerminal.Sent.clear();
+    FakeTerminal.Typed.clear();
+    FakeTerminal.TypedAt = 0;
+    vterm_set_size(Vt, rows, columns);
+    StartOn(rows, columns, utf8, term);
 }
 
 void StopVirtualTerminal()
@@ -206,7 +221,7 @@ void ResizeVirtualTerminal(int rows, int columns)
 {
     vterm_set_size(Vt, rows, columns);
     Damaged.assign(static_cast<size_t>(rows), true);
-    RedrawRequested = 1;
+    RequestRedraw();
 }
 
 std::string VirtualRow(int y)
@@ -231,16 +246,20 @@ std::string GlassMismatch()
     int rows, columns;
     vterm_get_size(Vt, &rows, &columns);
     const bool full = Marks.FullScreen;
+    // Lines in the user's terminal: the back end's cursor row is where the
+    // terminal's cursor stands, and the rows around it follow.
+    int cursor_x, cursor_y;
+    VirtualCursor(&cursor_x, &cursor_y);
+    const int  below = full ? 0 : KnownTerminal.ShownY - cursor_y;
     const bool all = !LookedBefore || full != LastFullScreen || rows != LastRows || columns != LastColumns;
     for (int y = 1; y <= rows; ++y) {
-        // Lines in a terminal shorter than the screen: its row y shows the
-        // model's row m, further down.
-        const int m = full ? y : y + KnownTerminal.RowsAbove;
+        const int m = y + below;
         bool      damaged = y - 1 < static_cast<int>(Damaged.size()) && Damaged[y - 1];
-        if (!all && !damaged && (m > kScreenRows || !ModelRowChanged(m - 1))) continue;
+        if (!all && !damaged && (m < 1 || m > kScreenRows || !ModelRowChanged(m - 1))) continue;
         for (int x = 1; x <= columns; ++x) {
             VTermScreenCell shown = CellAt(x, y);
             uint32_t        shown_char = shown.chars[0] == 0 ? ' ' : shown.chars[0];
+            if (m < 1) break;
             if (x > kScreenColumns || m > kScreenRows) {
                 if (!full) continue;
                 if (shown_char != ' ')
@@ -249,7 +268,9 @@ std::string GlassMismatch()
                     return Describe(x, y, "outside 80x25: background", -1, ShownColour(shown.bg, false));
                 continue;
             }
-            if (!full && !Marks.Drawn[m - 1][x - 1]) continue;
+            // Lines: a row above the cursor's line that no line end of ours
+            // brought onto the glass may be the user's, and is left alone.
+            if (!full && (!Marks.Drawn[m - 1][x - 1] || !RowReachable(m))) continue;
             const Cell& cell = Screen[m - 1][x - 1];
             CellColours want = cell.Colours;
             if (full) {
@@ -259,7 +280,7 @@ std::string GlassMismatch()
                 want.Foreground = want.Background = kDefaultColour;
             }
             uint32_t want_char = GlyphCodePoint(cell.Char);
-            if (KnownTerminal.Utf8 ? want_char != shown_char : !ShownOnEightBits(want_char, shown_char))
+            if (KnownTerminal.Kind.Utf8 ? want_char != shown_char : !ShownOnEightBits(want_char, shown_char))
                 return Describe(x, y, "code point", static_cast<int>(want_char),
                                 static_cast<int>(shown_char));
             if (AnsiColour(want.Background) != ShownColour(shown.bg, false))

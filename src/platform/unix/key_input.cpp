@@ -1,7 +1,7 @@
 // Unix key input: key bytes with the typed-ahead buffer, and their decoding
 // (plain bytes, UTF-8, and the cursor and function key sequences of xterm,
-// the Linux console and their kin) into PC key codes; the terminal's answers
-// (cursor position, colours) are passed over whenever they come.
+// the Linux console and their kin) into PC key codes; a terminal's answers
+// (a cursor position, colours) are passed over whenever they come.
 //
 // ---- Key bytes ---- ---- Decoding ----
 #include "terminal.h"
@@ -16,14 +16,6 @@
 KeyInputState KeyInput;
 
 // ---- Key bytes ----
-
-void KeepTypedAhead(unsigned char c)
-{
-    KeyInputState& k = KeyInput;
-    if (k.Count == sizeof k.TypeAhead) return;
-    k.TypeAhead[(k.Head + k.Count) % sizeof k.TypeAhead] = c;
-    ++k.Count;
-}
 
 void GiveBackKeyBytes(const unsigned char* bytes, size_t count)
 {
@@ -50,23 +42,16 @@ int NextKeyByte(unsigned char* out, int timeout_ms)
         int r = Terminal.ReadByte(out, timeout_ms);
         if (r != EINTR) return r;
         if (BreakRequested) return kKeyBreak;
-        if (RedrawRequested) {
-            // A plain stream has no picture to paint again: only the modes.
-            if (KnownTerminal.IsTerminal) SendChanges();
-            else {
-                RedrawRequested = 0;
-                ReenterTerminal();
-            }
-        }
+        if (!RedrawPending()) continue;
+        // A plain stream has no picture to paint again: only the modes.
+        if (DeviceShowsCells()) SendChanges();
+        else if (TakeRedrawRequest()) ReenterTerminal();
     }
 }
 
 // ---- Decoding ----
 
 namespace {
-
-// Bytes of one sequence follow each other closely; a lone Esc does not.
-constexpr int kSequenceGapMs = 50;
 
 // The modifier parameter of xterm and its kin: 1 plus Shift 1, Alt 2, Ctrl 4.
 PcModifier ModifierFrom(int param)
@@ -107,7 +92,7 @@ int ReadCsi(int* status)
     bool          private_marker = false;
     unsigned char c;
     for (;;) {
-        *status = NextKeyByte(&c, KeySequenceGapMs());
+        *status = NextKeyByte(&c, kSequenceGapMs);
         if (*status != 0) return -1;
         if (c >= '0' && c <= '9') {
             if (count == 0) count = 1;
@@ -128,9 +113,8 @@ int ReadCsi(int* status)
             return -1;
         }
     }
-    // A cursor-position answer, however late it comes, is no key: the F3
+    // A cursor-position answer, whoever asked for it, is no key: the F3
     // that "ESC [ 1 ; 1 R" would spell with modifiers is given up for it.
-    if (c == 'R' && count == 2 && !private_marker) CursorAnswerCame();
     if (private_marker || (c == 'R' && count > 0)) return -1;
     PcModifier m = count >= 2 ? ModifierFrom(params[1]) : kPlain;
     if (c == '~') {
@@ -230,7 +214,7 @@ Key ReadKey()
         }
         if (c != 0x1b) return CharKey(c);
         unsigned char next;
-        status = NextKeyByte(&next, KeySequenceGapMs());
+        status = NextKeyByte(&next, kSequenceGapMs);
         if (status == kNoByte || status == kNoKeyboard) return CharKey(27);
         if (Interrupted(status, &k)) return k;
         int scan = -1;

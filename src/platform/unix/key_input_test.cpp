@@ -135,18 +135,6 @@ TEST_F(KeysTest, KeysAroundALateCursorAnswerStayInOrder)
     EXPECT_EQ(72, WaitKey());
 }
 
-// At start-up the answer gives the cursor; keys typed ahead of it are kept.
-TEST_F(KeysTest, KeysTypedAheadOfTheStartUpAnswerAreKept)
-{
-    Type("xy\x1b[7;12Rz");
-    DeviceStart start = TakeOverGlass(true);
-    EXPECT_EQ(12, start.Column);
-    EXPECT_EQ(7, start.Row);
-    EXPECT_EQ('x', WaitKey());
-    EXPECT_EQ('y', WaitKey());
-    EXPECT_EQ('z', WaitKey());
-}
-
 class KeysDeathTest : public KeysTest {};
 
 TEST_F(KeysDeathTest, CtrlCAtAKeyReadEndsWithStatus255)
