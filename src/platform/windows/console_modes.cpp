@@ -173,7 +173,7 @@ ConsolePort WinConsole = kSystemConsole;
 
 void CheckConsole(int error)
 {
-    if (error != 0 && !Modes.Ending) RunTimeError(FileErrorNumber(error), kPlaceConsoleWrite);
+    if (WriteFailureEnds(error, Modes.Ending)) RunTimeError(FileErrorNumber(error), kPlaceConsoleWrite);
 }
 
 // ---- Start and stop ----

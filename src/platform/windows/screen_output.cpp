@@ -15,11 +15,6 @@
 
 namespace {
 
-bool SameColours(const CellColours& a, const CellColours& b)
-{
-    return a.Foreground == b.Foreground && a.Background == b.Background && a.Blink == b.Blink;
-}
-
 bool NeedsSending(int y, int x)
 {
     // A cell we never wrote keeps what the console showed before the run,
@@ -27,7 +22,7 @@ bool NeedsSending(int y, int x)
     if (!Marks.Drawn[y][x] && !(Marks.FullScreen && KnownBuffer.PaintAll)) return false;
     const Cell& cell = Screen[y][x];
     const Cell& shown = KnownBuffer.Shown[y][x];
-    return !KnownBuffer.Known[y][x] || shown.Char != cell.Char || !SameColours(shown.Colours, cell.Colours);
+    return !KnownBuffer.Known[y][x] || !CellsEqual(shown, cell);
 }
 
 }  // namespace
@@ -257,12 +252,7 @@ void HandOverDevice()
 // to the prompt, so the screen stays where it is above it.
 int LowestTextRow()
 {
-    for (int y = KnownBuffer.Rows; y > 0; --y)
-        for (int x = 0; x < KnownBuffer.Columns; ++x) {
-            const uint8_t c = KnownBuffer.Shown[y - 1][x].Char;
-            if (KnownBuffer.Known[y - 1][x] && c != ' ' && c != 0 && c != 0xFF) return y;
-        }
-    return 0;
+    return LowestRowWithText(KnownBuffer.Shown, KnownBuffer.Known, 1, KnownBuffer.Rows, KnownBuffer.Columns);
 }
 
 void HandBackCursor()
@@ -270,9 +260,10 @@ void HandBackCursor()
     const int lowest = LowestTextRow();
     // Nothing of ours shows: the cursor stays where the output left it.
     if (lowest == 0) return;
-    int below = lowest + 1 > KnownBuffer.FreeRow ? lowest + 1 : KnownBuffer.FreeRow;
-    // Lines end where their last line end led, an empty last line kept.
-    if (!Marks.FullScreen && Marks.FlowRow > below) below = Marks.FlowRow;
+    // Never above the user's own lines; lines end where their last line end
+    // led, an empty last line kept.
+    int below = HandBackRow(lowest, Marks.FlowRow, Marks.FullScreen);
+    if (KnownBuffer.FreeRow > below) below = KnownBuffer.FreeRow;
     const int row = KnownBuffer.Top + below - 1;
     if (row <= KnownBuffer.WindowBottom) {
         CheckConsole(WinConsole.SetCursor(KnownBuffer.Left, row));
