@@ -224,6 +224,8 @@ tmux_type "fg"
 tmux_wait_for "$ fg"
 sleep 1
 cat "$WORK/run/BLOCKED.RPT" > /dev/null
+# Typed only once the shell prompts again, so it is not echoed into the run.
+wait_last_line '$'
 tmux_type "echo AFTER"
 tmux_wait_for "AFTER"
 # (fg repeats the job's command line, which wraps where the program's path
