@@ -5,7 +5,6 @@
 // Input: a size byte, a start-row byte and a flags byte (character writes,
 // a terminal with an alternate screen, an 8-bit locale), then operations,
 // each an operation byte and its argument bytes; missing bytes read as 0.
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,20 +33,6 @@ void Check(const char* what)
     std::abort();
 }
 
-// The console starts as the program's does, catching the signals that end a
-// run; the fuzzer's own (its timeouts, its Ctrl-C) are put back after it.
-struct sigaction FuzzerSignals[NSIG];
-bool             FuzzerSignalsSaved = false;
-
-void KeepFuzzerSignals()
-{
-    for (int sig = 1; sig < NSIG; ++sig) {
-        if (!FuzzerSignalsSaved) sigaction(sig, nullptr, &FuzzerSignals[sig]);
-        else if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &FuzzerSignals[sig], nullptr);
-    }
-    FuzzerSignalsSaved = true;
-}
-
 void Sizes(uint8_t b, int* rows, int* columns)
 {
     static const int kRows[] = { 25, 20, 40, 43, 24, 26, 1, 2, 60, 12 };
@@ -68,11 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int     user_lines = Next() % (rows + 1);
     uint8_t flags = Next();
     // One virtual terminal for every input, reset and started on again.
-    KeepFuzzerSignals();
     // Room kept for what is sent, so a run allocates nothing that outlives it.
     FakeTerminal.Sent.reserve(1 << 20);
     RestartVirtualTerminal(rows, columns, (flags & 4) == 0, (flags & 2) != 0 ? "xterm" : "vt100");
-    KeepFuzzerSignals();
     for (int i = 0; i < user_lines; ++i) FeedVirtualTerminal("earlier line\r\n");
     Console.DirectWrites = (flags & 1) == 0;
     // A resize with no full screen up leaves what we wrote where the

@@ -53,7 +53,8 @@ std::string PlainGlyphs(const std::string& bytes)
 }
 
 // Terminal output: every ESC starts one of the console's own sequences, no
-// other control byte is sent, and the rest is well-formed UTF-8.
+// other control byte is sent but the line ends of lines written at the
+// cursor, and the rest is well-formed UTF-8.
 void RequireOwnSequencesOnly(const std::string& out)
 {
     size_t i = 0;
@@ -77,9 +78,13 @@ void RequireOwnSequencesOnly(const std::string& out)
                 Require(sequence == "\x1b[?25l" || sequence == "\x1b[?25h", "foreign private sequence",
                         sequence.substr(1));
             else
-                Require(std::strchr("HmrnJK", final_byte) != nullptr, "foreign escape sequence",
+                Require(std::strchr("HmrnJKABC", final_byte) != nullptr, "foreign escape sequence",
                         sequence.substr(1));
             i = j + 1;
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            ++i;
             continue;
         }
         Require(c >= 0x20 && c != 0x7f, "control byte on the terminal");

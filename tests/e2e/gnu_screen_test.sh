@@ -59,6 +59,6 @@ in_screen() {
 }
 
 in_screen "GNU screen"
-in_screen "GNU screen in tmux" "/tmp/tmux-0/default,1,0"
+in_screen "GNU screen in tmux" "tmux-socket,1,0"
 
 finish

@@ -224,16 +224,8 @@ tmux_type "fg"
 tmux_wait_for "$ fg"
 sleep 1
 cat "$WORK/run/BLOCKED.RPT" > /dev/null
-# Typed only once the shell prompts again, two rows below its "fg": keys
-# typed before would show ahead of the prompt.
-prompted=0
-for i in $(seq "$WAIT_TRIES"); do
-    lines=$(tmux_screen -J)
-    row=$(( $(grep -nF "$ fg" <<<"$lines" | cut -d: -f1) + 2 ))
-    [ "$(sed -n "${row}p" <<<"$lines" | sed 's/ *$//')" = '$' ] && { prompted=1; break; }
-    sleep 0.1
-done
-expect_eq "resume: the shell prompts again after the report" 1 "$prompted"
+# Typed only once the shell prompts again, so it is not echoed into the run.
+wait_last_line '$'
 tmux_type "echo AFTER"
 tmux_wait_for "AFTER"
 # (fg repeats the job's command line, which wraps where the program's path

@@ -1,6 +1,7 @@
 // The Unix terminal's byte seam faked.
 #include "fake_terminal.h"
 
+#include <csignal>
 #include <cstdlib>
 #include "console/console.h"
 #include "platform/unix/terminal.h"
@@ -50,7 +51,13 @@ void StartFakeConsole(bool is_terminal, const char* term, bool utf8)
     unsetenv("STY");
     setenv("LC_ALL", utf8 ? "C.UTF-8" : "C", 1);
     ResetConsole();
+    // The start catches the signals that end a run; the test process's own
+    // (a fuzzer's timeouts, its Ctrl-C) are put back after it.
+    static struct sigaction before[NSIG];
+    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, nullptr, &before[sig]);
     StartConsole();
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &before[sig], nullptr);
 }
 
 void UseFakeTerminal(bool is_terminal)

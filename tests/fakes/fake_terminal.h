@@ -26,7 +26,8 @@ extern FakeTerminalState FakeTerminal;
 void UseFakeTerminal(bool is_terminal);
 /// Unix: the console started as the program starts it, on whatever the
 /// byte seam points at, with TERM set to term (TMUX and STY unset) and a
-/// UTF-8 locale or the plain one.
+/// UTF-8 locale or the plain one. The test process's signal dispositions
+/// are left as they were.
 void StartFakeConsole(bool is_terminal, const char* term, bool utf8);
 /// Points the byte seam back at the real terminal and resets the console.
 void UseSystemTerminal();

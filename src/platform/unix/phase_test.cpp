@@ -98,7 +98,7 @@ TEST_F(PhaseTest, ThePhaseDecidesWhatTheDeviceDoes)
 // What the terminal takes, from TERM, TMUX, STY and the locale.
 TEST(TerminalKindTest, TermTmuxAndStyDecideTheAlternateScreen)
 {
-    const char* const kTmux = "/tmp/tmux-1000/default,1,0";
+    const char* const kTmux = "tmux-socket,1,0";
     const char* const kSty = "123.pts-0.host";
     const struct {
         const char *Term, *Tmux, *Sty;
