@@ -176,8 +176,8 @@ void SendChanges()
         KnownBuffer.PaintAll = false;
     }
     if (KnownBuffer.HandedOver) return;  // the cursor is the other writer's
-    int cx = Console.CursorX < KnownBuffer.Columns ? Console.CursorX : KnownBuffer.Columns;
-    int cy = Console.CursorY < KnownBuffer.Rows ? Console.CursorY : KnownBuffer.Rows;
+    int cx = ClampToDevice(Console.CursorX, KnownBuffer.Columns);
+    int cy = ClampToDevice(Console.CursorY, KnownBuffer.Rows);
     if (cx == KnownBuffer.ShownX && cy == KnownBuffer.ShownY) return;
     CheckConsole(WinConsole.SetCursor(KnownBuffer.Left + cx - 1, KnownBuffer.Top + cy - 1));
     KnownBuffer.ShownX = cx;
