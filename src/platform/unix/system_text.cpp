@@ -39,7 +39,12 @@ bool CommandLineIsInLocale()
     bool beyond_ascii = false;
     if (UseUsersLocale() && !CodesetIsUtf8()) {
         beyond_ascii = MB_CUR_MAX > 1;
-        for (int b = 0x80; b < 0x100 && !beyond_ascii; ++b) beyond_ascii = std::btowc(b) != WEOF;
+        for (int b = 0x80; b < 0x100 && !beyond_ascii; ++b) {
+            const char     byte = static_cast<char>(b);
+            wchar_t        w = 0;
+            std::mbstate_t state {};
+            beyond_ascii = std::mbrtowc(&w, &byte, 1, &state) == 1;
+        }
     }
     UsePlainLocale();
     return beyond_ascii;
