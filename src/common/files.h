@@ -60,6 +60,18 @@ static_assert(std::atomic<uint64_t>::is_always_lock_free && std::atomic<size_t>:
 
 extern HeldOutput HeldWrites;
 
+/// The bytes a file whose offset is offset still lacks of what held keeps:
+/// their start in *from and their count (0: none, or the offset lies outside
+/// what is held). Async-signal-safe.
+inline size_t HeldBytesMissing(const HeldOutput& held, uint64_t offset, const char** from)
+{
+    const uint64_t start = held.Start.load();
+    const size_t   count = held.Count.load();
+    if (offset < start || offset >= start + count) return 0;
+    *from = held.Bytes + (offset - start);
+    return static_cast<size_t>(start + count - offset);
+}
+
 /// For a handler of a signal that ends the process: writes what of HeldWrites the
 /// file does not have yet (the file's offset tells). Async-signal-safe.
 void WriteHeldOutput();

@@ -175,22 +175,17 @@ HeldOutput HeldWrites;
 // lies at or past the end of what is held, so nothing is written twice.
 void WriteHeldOutput()
 {
-    int      saved_errno = errno;
-    int      fd = HeldWrites.Handle.load();
-    uint64_t start = HeldWrites.Start.load();
-    size_t   count = HeldWrites.Count.load();
-    off_t    offset = fd >= 0 ? lseek(fd, 0, SEEK_CUR) : -1;
-    if (offset >= 0 && static_cast<uint64_t>(offset) >= start &&
-        static_cast<uint64_t>(offset) < start + count) {
-        const char* from = HeldWrites.Bytes + (static_cast<uint64_t>(offset) - start);
-        size_t      left = static_cast<size_t>(start + count - static_cast<uint64_t>(offset));
-        while (left > 0) {
-            ssize_t n = write(fd, from, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            from += n;
-            left -= static_cast<size_t>(n);
-        }
+    int         saved_errno = errno;
+    int         fd = HeldWrites.Handle.load();
+    off_t       offset = fd >= 0 ? lseek(fd, 0, SEEK_CUR) : -1;
+    const char* from = nullptr;
+    size_t      left = offset >= 0 ? HeldBytesMissing(HeldWrites, static_cast<uint64_t>(offset), &from) : 0;
+    while (left > 0) {
+        ssize_t n = write(fd, from, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        from += n;
+        left -= static_cast<size_t>(n);
     }
     errno = saved_errno;
 }

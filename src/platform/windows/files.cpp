@@ -231,14 +231,10 @@ HeldOutput HeldWrites;
 void WriteHeldOutput()
 {
     int           handle = HeldWrites.Handle.load();
-    uint64_t      start = HeldWrites.Start.load();
-    size_t        count = HeldWrites.Count.load();
     LARGE_INTEGER zero = {}, position = {};
     if (handle < 0 || !SetFilePointerEx(HandleOf(handle), zero, &position, FILE_CURRENT)) return;
-    uint64_t offset = static_cast<uint64_t>(position.QuadPart);
-    if (offset < start || offset >= start + count) return;
-    const char* from = HeldWrites.Bytes + (offset - start);
-    size_t      left = static_cast<size_t>(start + count - offset);
+    const char* from = nullptr;
+    size_t      left = HeldBytesMissing(HeldWrites, static_cast<uint64_t>(position.QuadPart), &from);
     while (left > 0) {
         DWORD n = 0;
         DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
