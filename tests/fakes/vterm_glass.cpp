@@ -176,6 +176,8 @@ void StartOn(int rows, int columns, bool utf8, const char* term)
     VirtualScrollback.clear();
     InRegion = false;
     vterm_set_utf8(Vt, utf8 ? 1 : 0);
+    // Back to the main screen first, so the reset blanks the one a new run starts on.
+    vterm_input_write(Vt, "\x1b[?1049l", 8);
     vterm_screen_reset(VtScreen, 1);
     Damaged.assign(static_cast<size_t>(rows), true);
     LookedBefore = false;
@@ -204,7 +206,10 @@ void RestartVirtualTerminal(int rows, int columns, bool utf8, const char* term)
     FakeTerminal.Sent.clear();
     FakeTerminal.Typed.clear();
     FakeTerminal.TypedAt = 0;
-    vterm_set_size(Vt, rows, columns);
+    // A new size reallocates every cell; the reset below blanks them anyway.
+    int now_rows, now_columns;
+    vterm_get_size(Vt, &now_rows, &now_columns);
+    if (now_rows != rows || now_columns != columns) vterm_set_size(Vt, rows, columns);
     StartOn(rows, columns, utf8, term);
 }
 
