@@ -53,10 +53,12 @@ void StartFakeConsole(bool is_terminal, const char* term, bool utf8)
     ResetConsole();
     // The start catches the signals that end a run; the test process's own
     // (a fuzzer's timeouts, its Ctrl-C) are put back after it.
+    // A start names only the classic signals: leaving the real-time ones
+    // out halves the calls on every start.
     static struct sigaction before[NSIG];
-    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, nullptr, &before[sig]);
+    for (int sig = 1; sig < SIGRTMIN; ++sig) sigaction(sig, nullptr, &before[sig]);
     StartConsole();
-    for (int sig = 1; sig < NSIG; ++sig)
+    for (int sig = 1; sig < SIGRTMIN; ++sig)
         if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &before[sig], nullptr);
 }
 
