@@ -55,11 +55,17 @@ void StartFakeConsole(bool is_terminal, const char* term, bool utf8)
     // (a fuzzer's timeouts, its Ctrl-C) are put back after it.
     // A start names only the classic signals: leaving the real-time ones
     // out halves the calls on every start.
+    // Signals wait meanwhile: a fuzzer's timer firing between the start and
+    // the put-back would meet the program's handler and end the process.
     static struct sigaction before[NSIG];
+    sigset_t                all, mask;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &mask);
     for (int sig = 1; sig < SIGRTMIN; ++sig) sigaction(sig, nullptr, &before[sig]);
     StartConsole();
     for (int sig = 1; sig < SIGRTMIN; ++sig)
         if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &before[sig], nullptr);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
 }
 
 void UseFakeTerminal(bool is_terminal)
