@@ -1,10 +1,12 @@
 // Console fuzzing: random console operations (windows, writes of all 256
 // codes, colours, scrolls, clears, resizes) through the Unix back end into a
-// virtual terminal, which after every send must show display memory.
+// virtual terminal, which must show display memory wherever a person would
+// look: at each key wait, and at the end.
 //
 // Input: a size byte, a start-row byte and a flags byte (character writes,
 // a terminal with an alternate screen, an 8-bit locale), then operations,
 // each an operation byte and its argument bytes; missing bytes read as 0.
+// An operation byte's top bit sets a key wait after it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -104,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Lines in a terminal a column or two wide are the terminal's to
         // wrap: only a full screen is held there.
         if (!Marks.FullScreen && KnownTerminal.Columns < 3) holding = false;
-        if (holding) Check("an operation");
+        // The program flushes before each key wait, and that is what is seen.
+        if (holding && (kind & 0x80) != 0) Check("a key wait");
     }
     FlushScreen();
     if (holding) Check("the end");

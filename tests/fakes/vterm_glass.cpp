@@ -176,6 +176,8 @@ void StartOn(int rows, int columns, bool utf8, const char* term)
     VirtualScrollback.clear();
     InRegion = false;
     vterm_set_utf8(Vt, utf8 ? 1 : 0);
+    // Back to the main screen first, so the reset blanks the one a new run starts on.
+    vterm_input_write(Vt, "\x1b[?1049l", 8);
     vterm_screen_reset(VtScreen, 1);
     Damaged.assign(static_cast<size_t>(rows), true);
     LookedBefore = false;
@@ -204,7 +206,10 @@ void RestartVirtualTerminal(int rows, int columns, bool utf8, const char* term)
     FakeTerminal.Sent.clear();
     FakeTerminal.Typed.clear();
     FakeTerminal.TypedAt = 0;
-    vterm_set_size(Vt, rows, columns);
+    // A new size reallocates every cell; the reset below blanks them anyway.
+    int now_rows, now_columns;
+    vterm_get_size(Vt, &now_rows, &now_columns);
+    if (now_rows != rows || now_columns != columns) vterm_set_size(Vt, rows, columns);
     StartOn(rows, columns, utf8, term);
 }
 
@@ -228,8 +233,9 @@ std::string VirtualRow(int y)
 {
     int rows, columns;
     vterm_get_size(Vt, &rows, &columns);
-    std::vector<VTermScreenCell> cells;
-    for (int x = 1; x <= columns; ++x) cells.push_back(CellAt(x, y));
+    static std::vector<VTermScreenCell> cells;  // kept: a row is read after every run
+    cells.resize(static_cast<size_t>(columns));
+    for (int x = 1; x <= columns; ++x) cells[x - 1] = CellAt(x, y);
     return CellsText(cells.data(), columns);
 }
 
@@ -256,21 +262,21 @@ std::string GlassMismatch()
         const int m = y + below;
         bool      damaged = y - 1 < static_cast<int>(Damaged.size()) && Damaged[y - 1];
         if (!all && !damaged && (m < 1 || m > kScreenRows || !ModelRowChanged(m - 1))) continue;
+        if (m < 1) continue;
         for (int x = 1; x <= columns; ++x) {
+            const bool outside = x > kScreenColumns || m > kScreenRows;
+            // Lines: a row above the cursor's line that no line end of ours
+            // brought onto the glass may be the user's, and is left alone.
+            if (!full && (outside || !Marks.Drawn[m - 1][x - 1] || !RowReachable(m))) continue;
             VTermScreenCell shown = CellAt(x, y);
             uint32_t        shown_char = shown.chars[0] == 0 ? ' ' : shown.chars[0];
-            if (m < 1) break;
-            if (x > kScreenColumns || m > kScreenRows) {
-                if (!full) continue;
+            if (outside) {
                 if (shown_char != ' ')
                     return Describe(x, y, "outside 80x25: code point", ' ', static_cast<int>(shown_char));
                 if (ShownColour(shown.bg, false) != -1)
                     return Describe(x, y, "outside 80x25: background", -1, ShownColour(shown.bg, false));
                 continue;
             }
-            // Lines: a row above the cursor's line that no line end of ours
-            // brought onto the glass may be the user's, and is left alone.
-            if (!full && (!Marks.Drawn[m - 1][x - 1] || !RowReachable(m))) continue;
             const Cell& cell = Screen[m - 1][x - 1];
             CellColours want = cell.Colours;
             if (full) {
