@@ -74,6 +74,8 @@ void AppendCursorMove(int x, int y)
         k.ShownX = 1;
     }
     if (x > k.ShownX) AppendMove(x - k.ShownX, "C");
+    k.ShownX = x;
+    k.ShownY = y;
 }
 
 void AppendColours(const CellColours& c)

@@ -312,4 +312,36 @@ TEST_F(GlassTest, LinesInTheUsersTerminalShowAndLeaveThePromptARowOfItsOwn)
             }
 }
 
+// A line end sent while the cursor stands on a row above the cursor's line
+// goes from the cursor's line, and what follows is placed from there.
+TEST_F(GlassTest, ALineEndFromARowAboveTheCursorsLineKeepsTheRowsInPlace)
+{
+    for (const Size& size : { Size { 25, 80 }, Size { 40, 132 } })
+        for (bool direct : { true, false }) {
+            SCOPED_TRACE(testing::Message()
+                         << size.Columns << "x" << size.Rows << (direct ? " -O D" : " -O T"));
+            Start(size, 3, direct);
+            RunSteps({
+                [] {
+                    PutText("first");
+                    NewLine();
+                },
+                [] {
+                    MoveCursor(1, 24);
+                    PutText("upper");
+                },
+                [] {
+                    MoveCursor(1, 25);
+                    NewLine();
+                    PutText("lower");
+                },
+                [] {
+                    NewLine();
+                    PutText("last");
+                },
+            });
+            StopVirtualTerminal();
+        }
+}
+
 }  // namespace

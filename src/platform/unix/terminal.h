@@ -229,7 +229,7 @@ void AppendCursorTo(int x, int y);
 /// Adds the scroll margins top..bottom.
 void AppendMargins(int top, int bottom);
 /// Lines in the user's terminal: adds the move to model position (x, y),
-/// counted from the cursor's line.
+/// counted from the cursor's line, and takes that as the cursor's place.
 void AppendCursorMove(int x, int y);
 /// Adds the SGR sequence for colours c as they show.
 void AppendColours(const CellColours& c);
