@@ -1,6 +1,7 @@
 // The Unix terminal's byte seam faked.
 #include "fake_terminal.h"
 
+#include <sys/time.h>
 #include <csignal>
 #include <cstdlib>
 #include "console/console.h"
@@ -54,15 +55,19 @@ void StartFakeConsole(bool is_terminal, const char* term, bool utf8)
     // The start catches the signals that end a run; the test process's own
     // (a fuzzer's timeouts, its Ctrl-C) are put back after it. They wait
     // meanwhile: one that came during the start would find the run's handler
-    // and end the process.
+    // and end the process. The mask holds this thread only; the fuzzer's
+    // timer, whose signal another thread of its own may take, is paused.
     static struct sigaction before[NSIG];
     sigset_t                all, mask;
+    struct itimerval        paused = {}, timer;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &mask);
+    setitimer(ITIMER_REAL, &paused, &timer);
     for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, nullptr, &before[sig]);
     StartConsole();
     for (int sig = 1; sig < NSIG; ++sig)
         if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &before[sig], nullptr);
+    setitimer(ITIMER_REAL, &timer, nullptr);
     sigprocmask(SIG_SETMASK, &mask, nullptr);
 }
 
