@@ -1,6 +1,7 @@
 // The Unix terminal's byte seam faked.
 #include "fake_terminal.h"
 
+#include <sys/time.h>
 #include <csignal>
 #include <cstdlib>
 #include "console/console.h"
@@ -52,19 +53,22 @@ void StartFakeConsole(bool is_terminal, const char* term, bool utf8)
     setenv("LC_ALL", utf8 ? "C.UTF-8" : "C", 1);
     ResetConsole();
     // The start catches the signals that end a run; the test process's own
-    // (a fuzzer's timeouts, its Ctrl-C) are put back after it.
-    // A start names only the classic signals: leaving the real-time ones
-    // out halves the calls on every start.
-    // Signals wait meanwhile: a fuzzer's timer firing between the start and
-    // the put-back would meet the program's handler and end the process.
+    // (a fuzzer's timeouts, its Ctrl-C) are put back after it. They wait
+    // meanwhile: one that came during the start would find the run's handler
+    // and end the process. Only the classic signals are named, which halves
+    // the calls of every start. The mask holds this thread only; the fuzzer's
+    // timer, whose signal another thread of its own may take, is paused.
     static struct sigaction before[NSIG];
     sigset_t                all, mask;
+    struct itimerval        paused = {}, timer;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &mask);
+    setitimer(ITIMER_REAL, &paused, &timer);
     for (int sig = 1; sig < SIGRTMIN; ++sig) sigaction(sig, nullptr, &before[sig]);
     StartConsole();
     for (int sig = 1; sig < SIGRTMIN; ++sig)
         if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &before[sig], nullptr);
+    setitimer(ITIMER_REAL, &timer, nullptr);
     sigprocmask(SIG_SETMASK, &mask, nullptr);
 }
 
