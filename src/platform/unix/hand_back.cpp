@@ -40,7 +40,8 @@ void BuildLastRow(int y)
     AppendCursorTo(1, y);
     bool        colours_known = false;
     CellColours colours;
-    for (int x = 0; x < ShownColumns(); ++x) {
+    const int   columns = ShownColumns();
+    for (int x = 0; x < columns; ++x) {
         Cell        cell = KnownTerminal.Known[y - 1][x] ? KnownTerminal.Shown[y - 1][x] : Cell {};
         CellColours shown = ShownColours(cell.Colours);
         if (!colours_known || !ColoursEqual(colours, shown)) {

@@ -95,7 +95,8 @@ void AppendRow(int y, bool full_screen)
     // Only rows written since the last send can differ from the glass.
     if (!Marks.RowChanged[y - 1] && !KnownTerminal.Stale[y - 1]) return;
     KnownTerminal.Stale[y - 1] = false;
-    for (int x = 1; x <= ShownColumns(); ++x) {
+    const int columns = ShownColumns();
+    for (int x = 1; x <= columns; ++x) {
         const Cell& cell = Screen[y - 1][x - 1];
         if (!Marks.Drawn[y - 1][x - 1] && !(full_screen && KnownTerminal.PaintAll)) continue;
         if (KnownTerminal.Known[y - 1][x - 1] && CellsEqual(KnownTerminal.Shown[y - 1][x - 1], cell))
