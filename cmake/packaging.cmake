@@ -50,10 +50,12 @@ install(FILES ${SESRV_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${SESRV_CHANGELOG_GZ} packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The tar.gz holds one folder: the program, the manual page as written, the
-# README and the licence. They are a component of their own, which neither
-# `cmake --install` nor the Debian package takes.
+# README and the licence, and the docs the README links to. They are a
+# component of their own, which neither `cmake --install` nor the Debian
+# package takes.
 sesrv_install_program(. COMPONENT archive EXCLUDE_FROM_ALL)
 install(FILES man/sesrv.1 README.md LICENSE DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+install(DIRECTORY docs/ DESTINATION docs COMPONENT archive EXCLUDE_FROM_ALL)
 
 # A Debian package only for Linux, and only where dpkg is to tell the
 # machine's name, the libraries' packages and what lintian would say.

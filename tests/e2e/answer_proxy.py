@@ -3,16 +3,14 @@
 terminal of its own and passes bytes both ways, late.
 
     answer_proxy.py [--link SECONDS] [--delay SECONDS | --drop]
-                    [--spread SECONDS] [--stop-at-query] [--stall-while FILE]
+                    [--spread SECONDS] [--stall-while FILE]
                     COMMAND [ARGS...]
     answer_proxy.py --listen SECONDS
 
 --link holds every byte, each way, that long (a slow ssh link). --delay holds
 the terminal's answers to a cursor-position query that much longer (the
 bytes typed after one wait behind it); --drop never sends one. --spread sends
-an answer's bytes that far apart. --stop-at-query types Ctrl-Z to the command
-the moment its query passes, while the answer is still on its way.
---stall-while takes nothing from the command while FILE exists, as a
+an answer's bytes that far apart. --stall-while takes nothing from the command while FILE exists, as a
 terminal that stopped reading: its writes then wait once the buffers fill.
 
 --listen is the next program that reads the terminal: it reads whatever
@@ -30,7 +28,6 @@ import time
 import tty
 
 ANSWER = re.compile(rb"\x1b\[[0-9]+;[0-9]+R")
-QUERY = b"\x1b[6n"
 
 
 def listen(seconds):
@@ -56,13 +53,11 @@ def main():
     if args[0] == "--listen":
         listen(float(args[1]))
         return
-    link, delay, spread, drop, stop, stall = 0.0, 0.0, 0.0, False, False, None
+    link, delay, spread, drop, stall = 0.0, 0.0, 0.0, False, None
     while args and args[0].startswith("--"):
         option = args.pop(0)
         if option == "--drop":
             drop = True
-        elif option == "--stop-at-query":
-            stop = True
         elif option == "--link":
             link = float(args.pop(0))
         elif option == "--delay":
@@ -80,7 +75,6 @@ def main():
     tty.setraw(0)
     to_command = []   # (time to send, bytes), in order
     to_terminal = []
-    seen = b""        # the command's last bytes, for a query cut in two
 
     def hold(queue, at, data):
         queue.append((max(at, queue[-1][0]) if queue else at, data))
@@ -112,9 +106,6 @@ def main():
                 if not data:
                     command_open = False
                     continue
-                if stop and QUERY in seen[-3:] + data:
-                    os.write(fd, b"\x1a")
-                seen = (seen + data)[-8:]
                 hold(to_terminal, now + link, data)
             if 0 in ready:
                 data = os.read(0, 4096)
