@@ -264,10 +264,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OpenActivityLog();
     StartReport();
     RunRecordLoop();
+    // The run's end, short of the exit: the report whole and closed, then the
+    // last screen and the console's last bytes.
     WriteFullReportBlocks();
-    RestoreScreen();
     CloseActivityLog();
     CloseReport();
+    RestoreScreen();
     FlushScreen();
 
     const std::string name = AsString(Settings.ReportName);
