@@ -115,6 +115,23 @@ case "$(tmux_screen -S - -J | grep -B3 -m1 'SESsion Record Viewer' | head -1)" i
     *) fail "background cards, fg: blank rows between the shell's lines and the screen" ;;
 esac
 
+# Killed while it stands stopped in the background (kill sends SIGTERM, then
+# SIGCONT): it had changed nothing, so its end writes nothing either.
+tmux_shell
+tmux_type "set -b; $(printf '%q ' "$SESRV" "${JOHN[@]}")&"
+tmux_wait_for "Stopped"
+tmux -L "$TMUX_SOCKET" pipe-pane -o "cat > $(printf '%q' "$WORK/killed.bytes")"
+tmux_type "kill %1"
+tmux_wait_for "Terminated"
+for i in $(seq "$WAIT_TRIES"); do
+    grep -qaF Terminated "$WORK/killed.bytes" && break
+    sleep 0.1
+done
+tmux -L "$TMUX_SOCKET" pipe-pane
+if grep -qaF -e $'\e[?1049' -e $'\e[0m' -e $'\e[?25' "$WORK/killed.bytes"; then
+    fail "background cards, killed while stopped: the end wrote to the terminal: $(od -c "$WORK/killed.bytes" | head -5)"
+fi
+
 # Ctrl-Z and fg on a terminal without an alternate screen: the shell's
 # lines of the stop ("Stopped", the command, its output, the job line) stay,
 # in the scrollback in order, and the screen is painted again below them.

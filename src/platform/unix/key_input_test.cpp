@@ -135,6 +135,62 @@ TEST_F(KeysTest, KeysAroundALateCursorAnswerStayInOrder)
     EXPECT_EQ(72, WaitKey());
 }
 
+// Bytes that reach the terminal at set times, read on a clock that only the
+// reads move: a read that gives up has taken its whole timeout.
+struct TimedByte {
+    int  At;  // ms
+    char Byte;
+};
+std::vector<TimedByte> Timeline;
+size_t                 TimelineAt = 0;
+int                    Now = 0;
+
+int ReadOnTheClock(unsigned char* out, int timeout_ms)
+{
+    if (TimelineAt == Timeline.size()) return kNoKeyboard;
+    const TimedByte& next = Timeline[TimelineAt];
+    if (timeout_ms >= 0 && next.At > Now + timeout_ms) {
+        Now += timeout_ms;
+        return kNoByte;
+    }
+    if (next.At > Now) Now = next.At;
+    *out = static_cast<unsigned char>(next.Byte);
+    ++TimelineAt;
+    return 0;
+}
+
+// A sequence's bytes follow each other within 50 ms; an Esc that nothing
+// follows that soon is the Esc key, and the next byte a key of its own.
+TEST_F(KeysTest, ASequenceIsBytesWithin50MsOfEachOther)
+{
+    struct Case {
+        const char*            what;
+        std::vector<TimedByte> bytes;
+        std::vector<int>       codes;
+    };
+    const Case kCases[] = {
+        { "cursor up, each byte 45 ms after the last", { { 0, 27 }, { 45, '[' }, { 90, 'A' } }, { 0, 72 } },
+        { "Esc, then [ and A 55 ms later", { { 0, 27 }, { 55, '[' }, { 56, 'A' } }, { 27, '[', 'A' } },
+        { "Alt-X: x 45 ms after Esc", { { 0, 27 }, { 45, 'x' } }, { 0, 45 } },
+        { "Esc, then x 55 ms later", { { 0, 27 }, { 55, 'x' } }, { 27, 'x' } },
+        { "F5 cut off after 55 ms: passed over",
+          { { 0, 27 }, { 10, '[' }, { 20, '1' }, { 75, '5' }, { 80, 'q' } },
+          { '5', 'q' } },
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        UseFakeTerminal(false);
+        Terminal.ReadByte = ReadOnTheClock;
+        Timeline = c.bytes;
+        TimelineAt = 0;
+        Now = 0;
+        std::vector<int> got;
+        for (size_t i = 0; i < c.codes.size(); ++i) got.push_back(WaitKey());
+        EXPECT_EQ(c.codes, got);
+        EXPECT_EQ(Timeline.size(), TimelineAt);
+    }
+}
+
 class KeysDeathTest : public KeysTest {};
 
 TEST_F(KeysDeathTest, CtrlCAtAKeyReadEndsWithStatus255)
