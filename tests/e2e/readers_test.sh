@@ -12,6 +12,14 @@ with_log "$(for i in $(seq 300); do printf '%s' "$RECORD"; done)"
 expect_eq "reader gone: status" 141 "$(cat "$WORK/status")"
 expect_eq "reader gone: not a word" "" "$(cat "$WORK/err")"
 
+# The same with SIGPIPE blocked by the caller, a mask that outlives exec: the
+# signal then cannot end the run, which ends with its status all the same.
+(cd "$WORK/run" && { setsid python3 -c 'import os, signal, sys
+signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGPIPE})
+os.execv(sys.argv[1], sys.argv[1:])' "$SESRV" 2> "$WORK/err" < /dev/null; echo $? > "$WORK/status"; } | head -3 > /dev/null)
+expect_eq "reader gone, SIGPIPE blocked: status" 141 "$(cat "$WORK/status")"
+expect_eq "reader gone, SIGPIPE blocked: not a word" "" "$(cat "$WORK/err")"
+
 # A report run whose reader leaves while the walk waits on a live log: the
 # log then ends, and the run with it at its last line end on standard
 # output; the report is made whole and closed before that, every line of
