@@ -18,11 +18,12 @@ done
 LATIN1=en_US.ISO-8859-1
 KOI8=ru_RU.KOI8-R
 
-# The log's names in code page 437: HANS MÜLLER, JOSÉ äöü, and a name of a
-# peseta sign and a shade, which ISO-8859-1 lacks.
+# The log's names in code page 437: HANS MÜLLER, JOSÉ äöü, a name of a
+# peseta sign and a shade, which ISO-8859-1 lacks, and ROOM 2².
 with_log 'Y 880315 2105 24 - HANS M\232LLER\r\n  880315 2140\r\n'\
 'Y 880316 1000 24 - JOS\220 \204\224\201\r\n  880316 1010\r\n'\
-'Y 880317 1000 24 - \236 \261\r\n  880317 1010\r\n'
+'Y 880317 1000 24 - \236 \261\r\n  880317 1010\r\n'\
+'Y 880320 1000 24 - ROOM 2\375\r\n  880320 1010\r\n'
 
 # in_locale LOCALE COMMAND...: runs COMMAND in $WORK/run in the made LOCALE,
 # standard output and error to $WORK/stdout and $WORK/stderr; sets STATUS.
@@ -55,6 +56,14 @@ expect_eq "ISO-8859-1 card: the name typed and found" 2 "$(grep -ac $'JOS\xc9 \x
 grep -aq '^ +=*+$' "$WORK/stdout" || fail "ISO-8859-1 card: no double frame of + and ="
 in_locale $LATIN1 "$SESRV" -F 03/17/88 -T 03/18/88
 grep -aq "User's Name   | P #   " "$WORK/stdout" || fail "ISO-8859-1 card: glyphs the set lacks not as look-alikes"
+
+# In KOI8-R a byte is not its character's code point: ² is 0x9D there. The
+# name typed so is ROOM 2² all the same, and selects its record.
+in_locale $KOI8 "$SESRV" '[K.TXT]' -F 03/20/88 -T 03/21/88 -U ROOM $'2\x9d'
+expect_eq "KOI8-R report: status" 0 "$STATUS"
+header_lines 03/20/88 03/21/88 $'ROOM 2\375'
+expect_lines "KOI8-R report: the record found" "$WORK/run/K.TXT" "${HEADER[@]}" \
+    $'03/20/88[10:00 am ] - 03/20/88[10:10 am ] V = 2400 <YES> ROOM 2\375'
 
 # KOI8-R has the double lines, but the single ones only from 0x80 to 0x9F:
 # those become look-alikes, and no such byte goes out.
