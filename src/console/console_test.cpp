@@ -216,3 +216,31 @@ TEST_F(ConsoleTest, PlainPagesAndLinesShowALogsLineFeedAsItsGlyph)
 }
 
 }  // namespace
+
+// The lowest row that shows text of ours, as the prompt's row is found from
+// it: a character in any column up to the device's width, or a blank in a
+// colour of its own; a cell the device is not known to show does not count.
+TEST_F(ConsoleTest, TheLowestRowWithTextCountsEveryKnownColumn)
+{
+    static Cell shown[kScreenRows][kScreenColumns];
+    static bool known[kScreenRows][kScreenColumns];
+    auto        reset = [] {
+        for (int y = 0; y < kScreenRows; ++y)
+            for (int x = 0; x < kScreenColumns; ++x) {
+                shown[y][x] = Cell {};
+                known[y][x] = true;
+            }
+    };
+    reset();
+    shown[2][0].Char = 'A';   // row 3, column 1
+    shown[4][79].Char = 'Z';  // row 5, column 80 alone
+    EXPECT_EQ(5, LowestRowWithText(shown, known, 1, kScreenRows, kScreenColumns));
+    EXPECT_EQ(3, LowestRowWithText(shown, known, 1, kScreenRows, 79));  // a terminal 79 columns wide
+    EXPECT_EQ(0, LowestRowWithText(shown, known, 4, 4, kScreenColumns));
+    known[4][79] = false;
+    EXPECT_EQ(3, LowestRowWithText(shown, known, 1, kScreenRows, kScreenColumns));
+    shown[6][40].Colours.Background = 4;  // row 7: a red blank
+    EXPECT_EQ(7, LowestRowWithText(shown, known, 1, kScreenRows, kScreenColumns));
+    reset();
+    EXPECT_EQ(0, LowestRowWithText(shown, known, 1, kScreenRows, kScreenColumns));
+}
