@@ -256,12 +256,13 @@ TEST_F(WinConsoleTest, AWindowGrownAfterItsBufferIsPaintedWhole)
     // The card waiting is painted whole while the key is awaited.
     EXPECT_EQ('a', WaitKey());
     ExpectWindowShowsFullScreen();
-    // The next paint finds a window grown while no key was awaited.
-    FakeWindow = { 0, 0, 59, 19 };
-    MoveCursor(1, 1);
-    PutText("x");
-    FlushScreen();
-    FakeWindow = { 0, 0, 79, 24 };
+    // Shrunk again at a key wait, then grown back while no key is awaited
+    // (its event still unread): the next paint finds the window grown.
+    Typed = { SizeRecord(60, 20), KeyRecord('A', 0x1E, L'a') };
+    NextTyped = 0;
+    EXPECT_EQ('a', WaitKey());
+    EXPECT_EQ(60, KnownBuffer.Columns);
+    ResizeFake(80, 25);
     MoveCursor(1, 1);
     PutText("y");
     FlushScreen();
