@@ -1,6 +1,7 @@
 # sesrv.exe's run-time error reports: the statuses and report lines of a
 # missing log, a report in a missing folder, a report named as the log, and
-# a report that may not be written, the same as the Linux build's.
+# a report that may not be written, the same as the Linux build's; and the
+# note on a log whose line ends are LF alone.
 source "$(dirname "$0")/wine_lib.sh"
 source "$E2E/exact_lib.sh"
 
@@ -100,5 +101,16 @@ else
     [ "$(cat "$WORK/run/OLD.TXT")" = $'old report\r' ] || fail "read-only report: the file changed"
 fi
 [ "$(id -u)" -eq 0 ] && chattr -i "$WORK/run/OLD.TXT" 2>/dev/null
+
+# A log whose records end in LF alone: each build says so once on standard
+# error and ends as a search that found nothing does.
+with_log 'Y 880315 2105 24 - JOHN SMITH\n  880315 2140\n'
+for build in linux windows; do
+    "use_$build"
+    run_exact '[R.TXT]'
+    expect_eq "LF-only log ($build): status" 0 "$STATUS"
+    expect_eq "LF-only log ($build): the note" "ACTIVITY.LOG has LF line ends; its records need CR LF" \
+        "$(tr -d '\r' < "$WORK/stderr")"
+done
 
 finish
