@@ -10,8 +10,9 @@ terminal of its own and passes bytes both ways, late.
 --link holds every byte, each way, that long (a slow ssh link). --delay holds
 the terminal's answers to a cursor-position query that much longer (the
 bytes typed after one wait behind it); --drop never sends one. --spread sends
-an answer's bytes that far apart. --stall-while takes nothing from the command while FILE exists, as a
-terminal that stopped reading: its writes then wait once the buffers fill.
+an answer's bytes that far apart. --stall-while takes nothing from the command
+while FILE exists, as a terminal that stopped reading: its writes then wait
+once the buffers fill.
 
 --listen is the next program that reads the terminal: it reads whatever
 comes for SECONDS and prints "HEARD: none", or "HEARD:" and the bytes.
