@@ -87,8 +87,8 @@ void HandleRedraw()
     }
     if (CurrentPhase() != GlassPhase::kLines || !resumed) return;
     // After a stop the shell's lines stand below ours and nothing is painted
-    // over them: go on from its fresh line.
-    k.ShellHasCursor = true;
+    // over them: go on from its fresh line, where the hand-back has nothing
+    // of ours to pass.
     ForgetCells();
     k.LinesDown = 0;
     k.ShownX = 1;

@@ -79,7 +79,6 @@ void WriteLastScreen(void (*write)(const char*, size_t))
 void PutAfterLines(Put* put, int lowest)
 {
     const KnownTerminalState& k = KnownTerminal;
-    if (k.ShellHasCursor) return;
     if (lowest == 0) {
         if (k.ShownX != 1) put->Add("\r");  // blanks of ours only: the start of their line
         return;

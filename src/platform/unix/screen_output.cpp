@@ -37,7 +37,6 @@ void TakeOver()
     } else if (EnterPhase(GlassPhase::kFullScreen)) {
         AppendFeedsFromCursor();
     }
-    KnownTerminal.ShellHasCursor = false;
     ForgetGlass();
 }
 
@@ -45,7 +44,6 @@ void TakeOver()
 void StartLines()
 {
     if (CurrentPhase() == GlassPhase::kUntouched) EnterPhase(GlassPhase::kLines);
-    KnownTerminal.ShellHasCursor = false;
 }
 
 // Right of column 80 and below row 25 the terminal shows nothing of ours.

@@ -133,8 +133,7 @@ struct KnownTerminalState {
     // Lines in the user's terminal: positions count from the cursor's own
     // line, which shows the model's bottom row; LinesDown line ends sent
     // since, so rows above that many are surely on the glass.
-    int  LinesDown = 0;
-    bool ShellHasCursor = false;  // resumed: the shell left the cursor on a fresh line
+    int LinesDown = 0;
     // Whether each row holds text, as last counted; counted again once it changed.
     bool HoldsText[kScreenRows] = {};
     bool HoldsTextStale[kScreenRows] = {};
