@@ -190,9 +190,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The same words typed in UTF-8: only the user name changes, to code page
     // 437 within its bound and without a CR.
-    CommandLineInUtf8 = true;
+    CommandLineEncoding = TypedEncoding::Utf8;
     ReadSettingsFromCommandLine();
-    CommandLineInUtf8 = false;
+    CommandLineEncoding = TypedEncoding::Bytes;
     Require(s.UserName.Length <= 23 && !Contains(s.UserName, '\r'), "UserName typed in UTF-8");
     bool ascii = true;
     for (char c : e.UserName) ascii = ascii && static_cast<unsigned char>(c) < 0x80;

@@ -90,7 +90,7 @@ TEST_F(ReportTest, NoticeShowsAUtf8ReportNameAsItsCharacters)
         ResetConsole();
         ResetReport();
         FakeFiles.Created.clear();
-        CommandLineInUtf8 = c.utf8;
+        CommandLineEncoding = c.utf8 ? TypedEncoding::Utf8 : TypedEncoding::Bytes;
         Settle({ c.word });
         StartReport();
         EXPECT_EQ(std::vector<std::string> { c.created }, FakeFiles.Created);

@@ -20,8 +20,7 @@
 SearchSettings   Settings;
 BoundedText<200> CommandLine;
 BoundedText<10>  TodayText;
-bool             CommandLineInUtf8 = false;
-bool             CommandLineInLocale = false;
+TypedEncoding    CommandLineEncoding = TypedEncoding::Bytes;
 bool             UnknownCharactersMatchNothing = false;
 
 // Padded with blanks to exactly 76 characters; the static_assert keeps it so.
@@ -124,8 +123,9 @@ void JoinCommandLine(int argc, const char* const* argv)
 
 bool ParseCommandLine(int argc, const char* const* argv)
 {
-    CommandLineInUtf8 = CommandLineIsUtf8();
-    CommandLineInLocale = !CommandLineInUtf8 && CommandLineIsInLocale();
+    CommandLineEncoding = CommandLineIsUtf8()       ? TypedEncoding::Utf8
+                          : CommandLineIsInLocale() ? TypedEncoding::Locale
+                                                    : TypedEncoding::Bytes;
     UnknownCharactersMatchNothing = UnknownNameCharactersMatchNothing();
     JoinCommandLine(argc, argv);
     // The two whole command lines a user of today's tools tries first; any
@@ -146,8 +146,8 @@ bool ParseCommandLine(int argc, const char* const* argv)
 
 size_t Cp437FromTyped(const char* typed, size_t count, char* out, size_t room, char missing)
 {
-    if (CommandLineInUtf8) return Cp437FromUtf8(typed, count, out, room, missing);
-    if (CommandLineInLocale) {
+    if (CommandLineEncoding == TypedEncoding::Utf8) return Cp437FromUtf8(typed, count, out, room, missing);
+    if (CommandLineEncoding == TypedEncoding::Locale) {
         LocaleCharacter characters[256];
         const size_t n = DecodeInLocale(typed, count, characters, sizeof characters / sizeof characters[0]);
         return Cp437FromCharacters(typed, characters, n, out, room, missing);
@@ -160,13 +160,13 @@ size_t Cp437FromTyped(const char* typed, size_t count, char* out, size_t room, c
 size_t TypedCharactersBytes(const char* typed, size_t count, size_t characters)
 {
     size_t bytes = 0;
-    if (CommandLineInUtf8) {
+    if (CommandLineEncoding == TypedEncoding::Utf8) {
         for (size_t n = 0; n < characters && bytes < count; ++n) {
             uint32_t     u = 0;
             const size_t width = DecodeUtf8(typed + bytes, count - bytes, &u);
             bytes += width != 0 ? width : 1;  // a byte that is no UTF-8 stands alone
         }
-    } else if (CommandLineInLocale) {
+    } else if (CommandLineEncoding == TypedEncoding::Locale) {
         LocaleCharacter read[256];
         const size_t    n = DecodeInLocale(typed, count, read, characters < 256 ? characters : 256);
         for (size_t i = 0; i < n; ++i) bytes += read[i].Width;
@@ -205,7 +205,7 @@ void ReadSettingsFromCommandLine()
     const int  u = Find(" -U ", CommandLine);
     const Text typed_name = Slice(CommandLine, u + 4, length - u - 4);
     s.NameMatchesNothing = false;
-    if (CommandLineInUtf8 || CommandLineInLocale) {
+    if (CommandLineEncoding != TypedEncoding::Bytes) {
         // Where a character that code page 437 lacks stands for no log byte,
         // it becomes a CR, which no conversion gives and no name in the log
         // holds, and then shows as "?".

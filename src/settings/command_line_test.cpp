@@ -37,15 +37,13 @@ protected:
     {
         Settings = {};
         CommandLine = {};
-        CommandLineInUtf8 = false;
-        CommandLineInLocale = false;
+        CommandLineEncoding = TypedEncoding::Bytes;
         UnknownCharactersMatchNothing = false;
         MakeTodayTextFrom(1988, 3, 15);
     }
     void TearDown() override
     {
-        CommandLineInUtf8 = false;
-        CommandLineInLocale = false;
+        CommandLineEncoding = TypedEncoding::Bytes;
         UnknownCharactersMatchNothing = false;
     }
 };
@@ -310,7 +308,7 @@ TEST_F(CommandLineTest, InUtf8TheUserNameBecomesCodePage437AndTheReportNameStays
         { true, { "[\xe2\x82\xac.TXT]", "-U", "\xe2\x82\xac" }, "\xe2\x82\xac", "\xe2\x82\xac.TXT" },
     };
     for (const Case& c : kCases) {
-        CommandLineInUtf8 = c.utf8;
+        CommandLineEncoding = c.utf8 ? TypedEncoding::Utf8 : TypedEncoding::Bytes;
         Join(c.words);
         SCOPED_TRACE(std::string(c.utf8 ? "UTF-8 [" : "bytes [").append(AsString(CommandLine)).append("]"));
         ReadSettingsFromCommandLine();
@@ -346,7 +344,7 @@ TEST_F(CommandLineTest, ReportNamesAreCutAtFortyCharactersNeverInsideOne)
           std::string("a").append(repeat(l_stroke, 19)).append("\xc5") },  // bytes: cut at 40
     };
     for (const Case& c : kCases) {
-        CommandLineInUtf8 = c.utf8;
+        CommandLineEncoding = c.utf8 ? TypedEncoding::Utf8 : TypedEncoding::Bytes;
         const std::string word = std::string("[").append(c.typed).append("]");
         Join({ word.c_str() });
         SCOPED_TRACE(std::string(c.utf8 ? "UTF-8 " : "bytes ").append(word));
@@ -386,7 +384,7 @@ TEST_F(CommandLineTest, WhereUnknownCharactersMatchNothingTheNameShowsThemAsQues
         { { "-U", "ABCDEFGHIJKLMNOPQRSTUV\xc5\x81" }, "ABCDEFGHIJKLMNOPQRSTUV?", true, "" },
     };
     for (const Case& c : kCases) {
-        CommandLineInUtf8 = true;
+        CommandLineEncoding = TypedEncoding::Utf8;
         UnknownCharactersMatchNothing = true;
         Join(c.words);
         SCOPED_TRACE(std::string("[").append(AsString(CommandLine)).append("]"));

@@ -22,12 +22,12 @@ struct SearchSettings {
 extern SearchSettings   Settings;
 extern BoundedText<200> CommandLine;  // the joined command line
 extern BoundedText<10>  TodayText;    // mm/dd/yy
-/// The words came in UTF-8: the user name is matched and shown in code page
-/// 437, and the report name is shown as its characters.
-extern bool CommandLineInUtf8;
-/// The words came in the locale's own character set (not UTF-8, not the C
-/// locale's bytes): the user name is read through it like a UTF-8 one.
-extern bool CommandLineInLocale;
+/// How the typed words hold their characters: as bytes that stand for
+/// themselves (the C locale), in UTF-8, or in the locale's own 8-bit set.
+/// Read as characters, the user name is matched and shown in code page 437
+/// and the report name is cut at whole characters.
+enum class TypedEncoding : uint8_t { Bytes, Utf8, Locale };
+extern TypedEncoding CommandLineEncoding;
 /// A user-name character that code page 437 lacks matches no log byte and
 /// shows as "?" (Windows), rather than staying as its typed bytes (Unix).
 extern bool UnknownCharactersMatchNothing;

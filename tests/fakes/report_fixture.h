@@ -97,7 +97,7 @@ protected:
         FakeFiles.OnCreate = KeepRowsAtCreate;
         FakeFiles.OnFailedWrite = SayWhatTheDiskHolds;
         UseFakeTerminal(false);
-        CommandLineInUtf8 = false;
+        CommandLineEncoding = TypedEncoding::Bytes;
         ResetActivityLog();
         ResetReport();
         Settings = SearchSettings {};
@@ -110,7 +110,7 @@ protected:
         ResetReport();
         ResetActivityLog();
         Settings = SearchSettings {};
-        CommandLineInUtf8 = false;
+        CommandLineEncoding = TypedEncoding::Bytes;
         UseSystemFiles();
         UseSystemTerminal();
     }
