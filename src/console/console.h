@@ -92,9 +92,12 @@ inline int HandBackRow(int lowest, int flow_row, bool full_screen)
 }
 /// Returns position (1-based) kept inside a device extent cells long.
 inline int ClampToDevice(int position, int extent) { return position < extent ? position : extent; }
+/// Where a back end's device stands: not started yet, started, or shut down
+/// at the end of the run (StopDevice has begun).
+enum class DeviceLife : uint8_t { Idle, Started, Ending };
 /// Returns whether a failed device write (error not 0) ends the run: not
 /// once the console is shutting down.
-inline bool WriteFailureEnds(int error, bool ending) { return error != 0 && !ending; }
+inline bool WriteFailureEnds(int error, DeviceLife life) { return error != 0 && life != DeviceLife::Ending; }
 
 /// Starts the console: the device taken over, the cursor where it stands,
 /// and the console's shutdown registered for the end of the run.

@@ -14,8 +14,7 @@ TerminalModesState Modes;
 DeviceStart StartDevice()
 {
     DeviceStart start;
-    Modes.Started = true;
-    Modes.Ending = false;
+    Modes.Life = DeviceLife::Started;
     KnownTerminal.Kind = TerminalKindFrom(getenv("TERM"), getenv("TMUX"), getenv("STY"), LocaleIsUtf8());
     KnownTerminal.IsTerminal = Terminal.IsTerminal() && KnownTerminal.Kind.Escapes;
     PlainStream.Utf8 = KnownTerminal.Kind.Utf8;
@@ -39,9 +38,8 @@ DeviceStart StartDevice()
 
 void StopDevice()
 {
-    if (!Modes.Started) return;
-    Modes.Started = false;
-    Modes.Ending = true;
+    if (Modes.Life != DeviceLife::Started) return;
+    Modes.Life = DeviceLife::Ending;
     if (DeviceShowsCells()) {
         SendChanges();
     } else {

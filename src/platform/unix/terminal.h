@@ -149,8 +149,7 @@ struct TerminalModesState {
     struct termios        SavedModes = {};
     volatile sig_atomic_t RawModeOn = 0;
     bool                  RawModeWanted = false;  // keys are read: raw again after a resume
-    bool                  Started = false;
-    bool                  Ending = false;  // shutting down: write failures no longer reported
+    DeviceLife            Life = DeviceLife::Idle;
     // After a Ctrl-C the reader may never take another byte: what is still
     // written goes out within the end's bound (1), or, once one did not, not at all (2).
     volatile sig_atomic_t OutputStuck = 0;

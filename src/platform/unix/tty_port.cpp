@@ -199,7 +199,7 @@ void CheckedWrite(const char* bytes, size_t count)
 {
     if (count == 0) return;
     int err = Terminal.Write(bytes, count);
-    if (WriteFailureEnds(err, Modes.Ending) == false) return;
+    if (WriteFailureEnds(err, Modes.Life) == false) return;
     if (err == EINTR) CheckFile(kFileBreak, kPlaceConsoleWrite);  // Ctrl-C while the write waited
     // The reader went away: the run ends quietly, as a filter's does.
     if (err == EPIPE) EndBySignal(SIGPIPE);

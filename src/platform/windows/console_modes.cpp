@@ -173,7 +173,7 @@ ConsolePort WinConsole = kSystemConsole;
 
 void CheckConsole(int error)
 {
-    if (WriteFailureEnds(error, Modes.Ending)) RunTimeError(FileErrorNumber(error), kPlaceConsoleWrite);
+    if (WriteFailureEnds(error, Modes.Life)) RunTimeError(FileErrorNumber(error), kPlaceConsoleWrite);
 }
 
 // ---- Start and stop ----
@@ -181,8 +181,7 @@ void CheckConsole(int error)
 DeviceStart StartDevice()
 {
     DeviceStart start;
-    Modes.Started = true;
-    Modes.Ending = false;
+    Modes.Life = DeviceLife::Started;
     // The run-time error report goes out as the Unix build writes it: '\n'
     // line ends, never translated to CR LF on a pipe or in a file.
     std::fflush(stdout);
@@ -263,9 +262,8 @@ void FitDisplayMemory(const CONSOLE_SCREEN_BUFFER_INFO& info, int left, int top)
 
 void StopDevice()
 {
-    if (!Modes.Started) return;
-    Modes.Started = false;
-    Modes.Ending = true;
+    if (Modes.Life != DeviceLife::Started) return;
+    Modes.Life = DeviceLife::Ending;
     if (KnownBuffer.IsConsole) {
         SendChanges();
         if (!KnownBuffer.HandedOver) HandBackCursor();

@@ -71,14 +71,13 @@ extern KnownBufferState KnownBuffer;
 
 /// The console's handles and the keyboard's mode (console_modes.cpp).
 struct ConsoleModesState {
-    HANDLE Output = INVALID_HANDLE_VALUE;  // standard output
-    HANDLE Input = INVALID_HANDLE_VALUE;   // the console's keyboard, whatever stdin is
-    HANDLE BreakEvent = nullptr;           // set by the break handler: wakes the key wait
-    HANDLE MainThread = nullptr;           // the run's thread, whose waiting file call a break cancels
-    DWORD  SavedInputMode = 0;
-    bool   InputModeSaved = false;
-    bool   Started = false;
-    bool   Ending = false;  // shutting down: write failures no longer reported
+    HANDLE     Output = INVALID_HANDLE_VALUE;  // standard output
+    HANDLE     Input = INVALID_HANDLE_VALUE;   // the console's keyboard, whatever stdin is
+    HANDLE     BreakEvent = nullptr;           // set by the break handler: wakes the key wait
+    HANDLE     MainThread = nullptr;           // the run's thread, whose waiting file call a break cancels
+    DWORD      SavedInputMode = 0;
+    bool       InputModeSaved = false;
+    DeviceLife Life = DeviceLife::Idle;
 };
 extern ConsoleModesState Modes;
 
