@@ -305,11 +305,6 @@ CellColours ShownColours(const CellColours& c)
     return out;
 }
 
-bool ShowsAsOurs(const Cell& cell)
-{
-    return cell.Char != ' ' || ShownColours(cell.Colours).Background != kDefaultColour;
-}
-
 bool HoldsText(const Cell& cell)
 {
     uint8_t own = Marks.FullScreen ? 0 : kDefaultColour;

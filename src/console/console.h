@@ -57,9 +57,6 @@ extern ScreenMarks Marks;
 /// black, on every theme and palette; lines written into the user's terminal
 /// keep its colours for the PC's normal ones.
 CellColours ShownColours(const CellColours& c);
-/// Returns whether the user sees cell as ours: a character, or a background
-/// of our own.
-bool ShowsAsOurs(const Cell& cell);
 
 /// Returns whether a and b are the same colours.
 inline bool ColoursEqual(const CellColours& a, const CellColours& b)
